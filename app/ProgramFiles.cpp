@@ -1,0 +1,36 @@
+#include "ProgramFiles.h"
+
+#include <string>
+
+#include "ProgramPaths.h"
+
+std::filesystem::path RewriteProgramFileName(const std::filesystem::path& program,
+                                             std::string_view from, std::string_view to) {
+  std::string name = program.filename().string();
+  std::erase(name, '"');
+  if (!from.empty()) {
+    for (size_t pos = name.find(from); pos != std::string::npos;
+         pos = name.find(from, pos + to.size()))
+      name.replace(pos, from.size(), to);
+  }
+  std::string folder = program.parent_path().string();
+  std::erase(folder, '"');
+  return std::filesystem::path(folder) / name;
+}
+
+namespace {
+
+// The program as it sits in the program folder (tests may move the folder).
+std::filesystem::path ProgramInFolder() {
+  return platform::ProgramFolder() / platform::ProgramPath().filename();
+}
+
+}  // namespace
+
+std::filesystem::path CompanionPath() {
+  return RewriteProgramFileName(ProgramInFolder(), "tivel", "tivelplayer2");
+}
+
+std::filesystem::path EndingPopupPath() {
+  return RewriteProgramFileName(ProgramInFolder(), "tivel", "velumo");
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HideMainFrame.h"
+#include "InstanceLock.h"
+
+// The application object: the single-instance lock, the start flag and the creation of the
+// hidden main window. It lives for the whole process.
+class CQuentaLivePlayer {
+ public:
+  static constexpr char kInstanceLockName[] = "TIVEL_ONCE_MUTEX";
+
+  CQuentaLivePlayer();
+  ~CQuentaLivePlayer();
+
+  // The start-up routine. False means "no main window": the process ends at once with
+  // status 0 (a second instance, or a start that handed over or failed).
+  bool InitInstance(const std::vector<std::string>& arguments);
+
+  CHideMainFrame* MainWindow() const { return m_pMainWnd.get(); }
+  bool StartFlag() const { return m_bStartFlag; }
+
+ private:
+  std::unique_ptr<platform::InstanceLock> m_lock;
+  std::unique_ptr<CHideMainFrame> m_pMainWnd;
+  bool m_bStartFlag = false;
+};
+
+// The arguments joined by single blanks, as one command line.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+// True when the command line's last six characters are exactly "/start".
+bool HasStartFlag(const std::string& commandLine);

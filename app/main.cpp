@@ -1,0 +1,56 @@
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <csignal>
+
+#include "QuentaLivePlayer.h"
+
+namespace {
+
+// Written by the signal handler, read on the UI thread: the only safe way out of a handler.
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int signalNumber) {
+  const char byte = static_cast<char>(signalNumber);
+  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP run the same orderly exit as the tray's exit command.
+void RouteTerminationSignals(CHideMainFrame* frame) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, frame);
+  QObject::connect(notifier, &QSocketNotifier::activated, frame, [frame] {
+    char byte;
+    [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+    frame->PostCommand(CHideMainFrame::kCmdExit);
+  });
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tivel"));
+  // The player lives in the tray; closing its windows never ends it.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  std::vector<std::string> arguments(argv, argv + argc);
+  CQuentaLivePlayer player;
+  if (!player.InitInstance(arguments)) return 0;
+
+  CHideMainFrame* frame = player.MainWindow();
+  RouteTerminationSignals(frame);
+  // The desktop session ending saves the settings like the exit command.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, frame, [frame](QSessionManager&) {
+    frame->SendMessage(platform::kWmCommand, CHideMainFrame::kCmdExit);
+  });
+  return QApplication::exec();
+}
