@@ -1,0 +1,78 @@
+#include "ProgramPaths.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+
+namespace {
+
+// Sets or clears environment variables for one test and restores them afterwards.
+class EnvGuard {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* old = getenv(name);
+    m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~EnvGuard() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+      it->second ? setenv(it->first.c_str(), it->second->c_str(), 1) : unsetenv(it->first.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+struct FolderCase {
+  const char* tivelConfig;
+  const char* xdgConfig;
+  const char* home;
+  const char* expected;
+};
+
+TEST(ProgramPaths, ConfigFolderPrecedence) {
+  const FolderCase cases[] = {
+      {"/a/cfg", "/x", "/h", "/a/cfg"},
+      {nullptr, "/x", "/h", "/x/tivel"},
+      {nullptr, nullptr, "/h", "/h/.config/tivel"},
+      // XDG ignores relative values.
+      {nullptr, "relative", "/h", "/h/.config/tivel"},
+      {"relative", nullptr, "/h", "/h/.config/tivel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EnvGuard env;
+    env.Set("TIVEL_CONFIG_DIR", c.tivelConfig);
+    env.Set("XDG_CONFIG_HOME", c.xdgConfig);
+    env.Set("HOME", c.home);
+    EXPECT_EQ(platform::ConfigFolder(), c.expected);
+  }
+}
+
+TEST(ProgramPaths, StateRuntimeAndTempFolders) {
+  EnvGuard env;
+  env.Set("HOME", "/h");
+  env.Set("XDG_STATE_HOME", nullptr);
+  env.Set("XDG_RUNTIME_DIR", nullptr);
+  env.Set("TMPDIR", nullptr);
+  EXPECT_EQ(platform::StateFolder(), "/h/.local/state/tivel");
+  EXPECT_EQ(platform::RuntimeFolder(), "/tmp");
+  env.Set("XDG_STATE_HOME", "/s");
+  env.Set("XDG_RUNTIME_DIR", "/run/user/7");
+  env.Set("TMPDIR", "/t");
+  EXPECT_EQ(platform::StateFolder(), "/s/tivel");
+  EXPECT_EQ(platform::RuntimeFolder(), "/run/user/7");
+  EXPECT_EQ(platform::TempFolder(), "/t");
+}
+
+TEST(ProgramPaths, ProgramIsTheRunningExecutable) {
+  EXPECT_EQ(platform::ProgramPath().filename(), "platform_tests");
+  EnvGuard env;
+  env.Set("TIVEL_PROGRAM_DIR", nullptr);
+  EXPECT_EQ(platform::ProgramFolder(), platform::ProgramPath().parent_path());
+  env.Set("TIVEL_PROGRAM_DIR", "/opt/tivel");
+  EXPECT_EQ(platform::ProgramFolder(), "/opt/tivel");
+}
+
+}  // namespace
