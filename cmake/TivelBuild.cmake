@@ -1,5 +1,7 @@
 # Shared build helpers: the warning set for our own code and the test registration.
 
+include(${CMAKE_CURRENT_LIST_DIR}/VersionRecord.cmake)
+
 add_library(tivel_warnings INTERFACE)
 target_compile_options(tivel_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused
