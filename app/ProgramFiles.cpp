@@ -20,9 +20,10 @@ std::filesystem::path RewriteProgramFileName(const std::filesystem::path& progra
 
 namespace {
 
-// The program as it sits in the program folder (tests may move the folder).
+// The player program as shipped in the program folder; the siblings are named after it
+// whichever executable asks (the player itself, or a test).
 std::filesystem::path ProgramInFolder() {
-  return platform::ProgramFolder() / platform::ProgramPath().filename();
+  return platform::ProgramFolder() / "tivel";
 }
 
 }  // namespace

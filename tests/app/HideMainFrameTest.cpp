@@ -1,0 +1,71 @@
+#include "HideMainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <optional>
+
+#include "PrivateProfile.h"
+#include "ProgramPaths.h"
+#include "RegistryStore.h"
+#include "TestFolder.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "app_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+class HideMainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    setenv("TIVEL_CONFIG_DIR", m_dir.Path().c_str(), 1);
+    platform::RegistryStore::CurrentUser().DeleteKey(kSpoolaxDspConfigKey);
+  }
+  std::optional<std::string> DspEnabled() const {
+    return platform::RegistryStore::CurrentUser().ReadString(kSpoolaxDspConfigKey, "Enabled");
+  }
+  TestFolder m_dir;
+};
+
+TEST_F(HideMainFrameTest, ExitCommandSavesThenClosesAndEndsWithStatusOne) {
+  std::optional<int> exitCode;
+  CHideMainFrame frame([&](int code) { exitCode = code; });
+  ASSERT_TRUE(frame.Create());
+  EXPECT_EQ(frame.windowTitle(), "QuentaPlayer");
+  EXPECT_FALSE(frame.isVisible());
+
+  frame.m_Cfg.ShowType = -1;
+  frame.PostCommand(CHideMainFrame::kCmdExit);
+  QElapsedTimer clock;
+  clock.start();
+  while (!exitCode && clock.elapsed() < 2000) QCoreApplication::processEvents();
+  ASSERT_EQ(exitCode, 1);
+  const auto ini = m_dir / "Tivel.INI";
+  EXPECT_EQ(config::ReadProfileInt(ini, "SETTING", "ShowType", 0), -1);
+  EXPECT_EQ(config::ReadProfileString(ini, "SETTING", "setup", ""),
+            platform::ProgramPath().string());
+}
+
+TEST_F(HideMainFrameTest, PlugInSwitchIsSetOnlyWhereTheMediaPlayerKeptIt) {
+  {
+    CHideMainFrame frame([](int) {});
+    EXPECT_FALSE(DspEnabled()) << "no key, no value";
+  }
+  EXPECT_FALSE(platform::RegistryStore::CurrentUser().KeyExists(kSpoolaxDspConfigKey));
+
+  ASSERT_TRUE(platform::RegistryStore::CurrentUser().CreateKey(kSpoolaxDspConfigKey));
+  {
+    CHideMainFrame frame([](int) {});
+    EXPECT_EQ(DspEnabled(), "true");
+  }
+  EXPECT_EQ(DspEnabled(), "false") << "switched off when the frame goes away";
+}
+
+}  // namespace
