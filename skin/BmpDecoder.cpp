@@ -145,6 +145,7 @@ std::optional<size_t> ReadRows(const DibHeader& h, ByteSpan pixels, Picture& pic
                                bool& anyAlpha) {
   const size_t stride = RowBytes(h.width, h.bitCount);
   if (stride * h.height > pixels.size()) return std::nullopt;
+  picture = Picture(h.width, h.height, 0);
   anyAlpha = false;
   for (int row = 0; row < h.height; ++row) {
     const uint8_t* p = pixels.data() + stride * row;
@@ -244,9 +245,17 @@ bool DecodeBmp(ByteSpan data, Picture& out, std::string& error) {
   ByteSpan dib = data.subspan(14);
   auto header = ReadDibHeader(dib, false, error);
   if (!header) return false;
-  Picture picture(header->width, header->height, 0);
-  ByteSpan pixels = data.subspan(std::max<size_t>(pixelOffset, 14 + header->paletteEnd));
+  const size_t start = std::max<size_t>(pixelOffset, 14 + header->paletteEnd);
+  ByteSpan pixels = data.subspan(std::min(start, data.size()));
+  Picture picture;
   if (header->compression == kBiRle8 || header->compression == kBiRle4) {
+    // Two bytes of compressed data cover at most 255 pixels (skips aside): a header that
+    // claims more is refused before anything of its size is allocated.
+    if (uint64_t(header->width) * header->height > (uint64_t(pixels.size()) + 64) * 255) {
+      error = "BMP: picture larger than its data";
+      return false;
+    }
+    picture = Picture(header->width, header->height, 0);
     if (!ReadRle(*header, pixels, picture)) {
       error = "BMP: compressed data corrupt or cut short";
       return false;
@@ -273,7 +282,7 @@ bool DecodeIconDib(ByteSpan data, Picture& out, std::string& error) {
     error = "ICO: unsupported compression";
     return false;
   }
-  Picture picture(header->width, header->height, 0);
+  Picture picture;
   bool anyAlpha = false;
   auto used = ReadRows(*header, data.subspan(header->paletteEnd), picture, anyAlpha);
   if (!used) {

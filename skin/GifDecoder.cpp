@@ -158,6 +158,9 @@ bool DecodeGif(ByteSpan data, Picture& out, std::string& error) {
       screenHeight = top + height;
     }
     if (!SaneSize(screenWidth, screenHeight)) return fail("picture size out of range");
+    // The canvas is the logical screen; one far larger than the frame would only cost memory.
+    if (uint64_t(screenWidth) * screenHeight > uint64_t(width) * height + (1u << 20))
+      return fail("picture larger than its data");
     std::vector<uint32_t> localTable;
     if (flags & 0x80) {
       localTable = ReadColorTable(in, flags);
