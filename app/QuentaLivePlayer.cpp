@@ -1,5 +1,7 @@
 #include "QuentaLivePlayer.h"
 
+#include "AutoUpdate.h"
+
 std::string JoinCommandLine(const std::vector<std::string>& arguments) {
   std::string line;
   for (const auto& argument : arguments) {
@@ -26,7 +28,8 @@ bool CQuentaLivePlayer::InitInstance(const std::vector<std::string>& arguments) 
 
   m_bStartFlag = HasStartFlag(JoinCommandLine(arguments));
 
-  // The companion check joins here.
+  // The companion launcher must be present and current; a fresh one takes over from here.
+  if (CheckCompanion(m_bStartFlag)) return false;
 
   m_pMainWnd = std::make_unique<CHideMainFrame>();
   m_pMainWnd->Create();

@@ -1,0 +1,293 @@
+"""The studio's web services: the broadcaster's web, login, player, update, ad and help
+servers in one HTTP server bound to 127.0.0.1.
+
+Run by the `studio` entry as its own process:
+    python3 webservices.py --dir DIR [--port N]
+It writes DIR/web.port once it listens, records every request in DIR/requests.log (one JSON
+object per line) and serves the endpoints of ROUTES. Paths match without regard to case, as
+the broadcaster's servers do.
+
+Test switches (`studio switch --dir DIR <path> <mode>`, or "*" for every path) change how an
+endpoint answers:
+    normal     as usual
+    slow       headers at once, then the body in 64-byte pieces every 0.5 s
+    silent     the request is read and nothing is ever answered (the connection stays open
+               until the client leaves or 120 s pass)
+    truncated  the full Content-Length is announced, half the body is sent, the connection
+               closes
+    garbage    200 with pseudo-random bytes instead of the body (same length, at least 1024)
+    empty      200 with an empty body
+"""
+
+import argparse
+import json
+import os
+import pathlib
+import random
+import signal
+import socket
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+MODES = ("normal", "slow", "silent", "truncated", "garbage", "empty")
+
+# Korean sample text for the charset endpoint; "똠" exists in CP949 but not in EUC-KR.
+KOREAN_TEXT = "안녕하세요, 티벨 라디오입니다.\n오늘의 노래: 봄날\n"
+CP949_ONLY_TEXT = "똠방각하\n"
+
+
+class Reply:
+    def __init__(self, body=b"", content_type="text/plain", status=200, headers=None):
+        self.body = body if isinstance(body, bytes) else body.encode("utf-8")
+        self.content_type = content_type
+        self.status = status
+        self.headers = headers or {}
+
+
+class Studio:
+    """State shared by the request threads: the work folder, switches and logs."""
+
+    def __init__(self, workdir: pathlib.Path):
+        self.workdir = workdir
+        self.switches = {}
+        self.lock = threading.Lock()
+
+    def mode_for(self, path):
+        with self.lock:
+            return self.switches.get(path.lower(), self.switches.get("*", "normal"))
+
+    def set_switch(self, path, mode):
+        with self.lock:
+            if mode == "normal":
+                self.switches.pop(path.lower(), None)
+            else:
+                self.switches[path.lower()] = mode
+
+    def append(self, name, line):
+        with self.lock:
+            with open(self.workdir / name, "a", encoding="utf-8") as f:
+                f.write(line + "\n")
+
+
+# --- endpoints -------------------------------------------------------------------------
+
+def program_folder():
+    """The build's program folder whose companion the update server hands out."""
+    env = os.environ.get("TIVEL_PROGRAM_DIR")
+    if env:
+        return pathlib.Path(env)
+    root = pathlib.Path(__file__).resolve().parents[2]
+    candidates = sorted(root.glob("build/*/bin/tivelplayer2"), key=lambda p: p.stat().st_mtime)
+    return candidates[-1].parent if candidates else root / "build" / "default" / "bin"
+
+
+def companion_download(studio, request):
+    path = program_folder() / "tivelplayer2"
+    try:
+        data = path.read_bytes()
+    except OSError:
+        return Reply("not built", status=404)
+    return Reply(data, "application/octet-stream")
+
+
+def error_log(studio, request):
+    line = request["method"] + " " + request["target"]
+    if request["body"]:
+        line += " " + request["body"].decode("latin-1")
+    studio.append("ErrorLog.log", line)
+    return Reply("OK")
+
+
+def ping(studio, request):
+    return Reply("pong")
+
+
+def switch(studio, request):
+    query = request["query"]
+    endpoint = query.get("endpoint", [""])[0]
+    mode = query.get("mode", [""])[0]
+    if not endpoint or mode not in MODES:
+        return Reply("ERR unknown mode", status=400)
+    studio.set_switch(endpoint, mode)
+    return Reply("OK")
+
+
+def test_text(studio, request):
+    """/test/text?bytes=N[&nul=K]: N bytes of numbered lines, a zero byte at K if given."""
+    query = request["query"]
+    size = int(query.get("bytes", ["2500"])[0])
+    lines = []
+    total = 0
+    number = 0
+    while total < size:
+        line = f"line {number:05d} of the studio's sample text\n"
+        lines.append(line)
+        total += len(line)
+        number += 1
+    data = bytearray("".join(lines)[:size].encode("ascii"))
+    if "nul" in query:
+        data[int(query["nul"][0])] = 0
+    return Reply(bytes(data))
+
+
+def test_korean(studio, request):
+    """/test/korean?charset=euc-kr|cp949|utf-8|none: Korean text in that charset."""
+    charset = request["query"].get("charset", ["euc-kr"])[0]
+    text = KOREAN_TEXT + (CP949_ONLY_TEXT if charset == "cp949" else "")
+    encoding = {"euc-kr": "euc_kr", "cp949": "cp949", "utf-8": "utf-8", "none": "utf-8"}[charset]
+    content_type = "text/plain" if charset == "none" else "text/plain; charset=" + charset.upper()
+    return Reply(text.encode(encoding), content_type)
+
+
+def test_echo(studio, request):
+    """/test/echo: the request as plain text."""
+    headers = request["headers"]
+    text = "METHOD " + request["method"] + "\n"
+    text += "CONTENT-TYPE " + headers.get("content-type", "") + "\n"
+    text += "USER-AGENT " + headers.get("user-agent", "") + "\n"
+    text += "BODY " + request["body"].decode("latin-1")
+    return Reply(text.encode("latin-1"))
+
+
+def test_html(studio, request):
+    """/test/html[?charset=euc-kr]: a page whose rendered text the tests know."""
+    charset = request["query"].get("charset", ["utf-8"])[0]
+    page = ("<html><head><title>Reply</title><style>p { color: red; }</style>"
+            "<script>var x = '<b>no</b>';</script></head>\n"
+            "<body>\n  <p>OK   saved &amp; sent</p>"
+            "<div>Tom &lt;3 &quot;Jerry&quot; &#54000;&#xD2F0;</div>첫째<br>둘째"
+            "<table><tr><td>a</td><td>b</td></tr></table></body></html>")
+    encoding = "euc_kr" if charset == "euc-kr" else "utf-8"
+    return Reply(page.encode(encoding), "text/html; charset=" + charset.upper())
+
+
+def test_status(studio, request):
+    code = int(request["query"].get("code", ["500"])[0])
+    return Reply(f"status {code}", status=code)
+
+
+ROUTES = {
+    "/player/update/tivelplayer2.exe": companion_download,
+    "/player/errorlog/errorlog.asp": error_log,
+    "/_studio/ping": ping,
+    "/_studio/switch": switch,
+    "/test/text": test_text,
+    "/test/korean": test_korean,
+    "/test/echo": test_echo,
+    "/test/html": test_html,
+    "/test/status": test_status,
+}
+
+
+# --- the server ------------------------------------------------------------------------
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "TivelStudio/1.0"
+
+    def log_message(self, format, *args):  # requests go to requests.log instead
+        pass
+
+    def handle_request(self):
+        studio = self.server.studio
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        target = urllib.parse.urlsplit(self.path)
+        request = {
+            "method": self.command,
+            "target": self.path,
+            "path": target.path,
+            "query": urllib.parse.parse_qs(target.query, keep_blank_values=True),
+            "headers": {k.lower(): v for k, v in self.headers.items()},
+            "body": body,
+        }
+        studio.append("requests.log", json.dumps({
+            "time": time.time(), "method": self.command, "path": target.path,
+            "query": target.query, "user_agent": self.headers.get("User-Agent", ""),
+            "content_type": self.headers.get("Content-Type", ""),
+            "body": body.decode("latin-1")}))
+
+        route = ROUTES.get(target.path.lower())
+        reply = route(studio, request) if route else Reply("not found", status=404)
+        mode = "normal" if target.path.lower().startswith("/_studio/") else studio.mode_for(target.path)
+        self.answer(reply, mode)
+
+    do_GET = do_POST = do_HEAD = handle_request
+
+    def answer(self, reply, mode):
+        body = reply.body
+        if mode == "silent":
+            self.close_connection = True
+            self.connection.settimeout(120)
+            try:
+                while self.connection.recv(4096):
+                    pass
+            except OSError:
+                pass
+            return
+        if mode == "empty":
+            body = b""
+        elif mode == "garbage":
+            rng = random.Random(self.path)
+            body = bytes(rng.getrandbits(8) for _ in range(max(len(body), 1024)))
+        status = 200 if mode in ("garbage", "empty") else reply.status
+        self.send_response(status)
+        content_type = "application/octet-stream" if mode == "garbage" else reply.content_type
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-cache")
+        for key, value in reply.headers.items():
+            self.send_header(key, value)
+        if mode == "truncated":
+            self.send_header("Connection", "close")
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        try:
+            if mode == "truncated":
+                self.wfile.write(body[: len(body) // 2])
+                self.wfile.flush()
+                self.close_connection = True
+                self.connection.shutdown(socket.SHUT_RDWR)
+            elif mode == "slow":
+                self.wfile.flush()
+                for start in range(0, len(body), 64):
+                    self.wfile.write(body[start:start + 64])
+                    self.wfile.flush()
+                    time.sleep(0.5)
+            else:
+                self.wfile.write(body)
+        except OSError:
+            self.close_connection = True
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dir", required=True, type=pathlib.Path)
+    parser.add_argument("--port", type=int, default=0)
+    args = parser.parse_args()
+
+    server = Server(("127.0.0.1", args.port), Handler)
+    server.studio = Studio(args.dir)
+    signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown).start())
+    port_file = args.dir / "web.port"
+    tmp = args.dir / "web.port.tmp"
+    tmp.write_text(str(server.server_address[1]))
+    os.replace(tmp, port_file)
+    try:
+        server.serve_forever(poll_interval=0.2)
+    finally:
+        server.server_close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
