@@ -6,7 +6,8 @@
 #include "DiagnosticLog.h"
 #include "RegistryStore.h"
 
-CHideMainFrame::CHideMainFrame(EndProcess endProcess) : m_endProcess(std::move(endProcess)) {
+CHideMainFrame::CHideMainFrame(EndProcess endProcess, EndingPopupLauncher endingPopup)
+    : m_endProcess(std::move(endProcess)), m_endingPopup(std::move(endingPopup)) {
   if (!m_endProcess) {
     m_endProcess = [](int exitCode) {
       // The process ends here without unwinding the windows, as the original did: the
@@ -64,6 +65,8 @@ void CHideMainFrame::OnExitCommand() {
 }
 
 void CHideMainFrame::OnClose() {
-  WriteLog("OnClose", m_Cfg.Admin);
+  // The tray icon, the tray menu, the player window, the schedule lists and the hub
+  // connection are taken down here, in this order, as they are built.
+  LaunchEndingPopup(true);
   m_endProcess(1);
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "EndingPopupLauncher.h"
 #include "PlayerConfig.h"
 #include "WindowBase.h"
 
@@ -18,11 +19,15 @@ class CHideMainFrame : public platform::WindowBase {
   // How the process ends after the close message; tests pass their own.
   using EndProcess = std::function<void(int exitCode)>;
 
-  explicit CHideMainFrame(EndProcess endProcess = {});
+  explicit CHideMainFrame(EndProcess endProcess = {},
+                          EndingPopupLauncher endingPopup = EndingPopupLauncher());
   ~CHideMainFrame() override;
 
   // Creates the invisible frame titled "QuentaPlayer" and runs its creation handler.
   bool Create();
+
+  // Starts the ending popup: always when forced, else at most once an hour.
+  bool LaunchEndingPopup(bool forced) { return m_endingPopup.Launch(forced); }
 
   // Marks the time-shift plug-in enabled or disabled in the media player's per-user plug-in
   // settings; only when that key exists.
@@ -39,6 +44,7 @@ class CHideMainFrame : public platform::WindowBase {
   void OnExitCommand();
 
   EndProcess m_endProcess;
+  EndingPopupLauncher m_endingPopup;
 };
 
 // The media player's per-user settings key of the time-shift plug-in.

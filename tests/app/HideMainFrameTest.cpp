@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <optional>
 
+#include "AtomicFile.h"
 #include "PrivateProfile.h"
 #include "ProgramPaths.h"
 #include "RegistryStore.h"
@@ -34,9 +35,14 @@ class HideMainFrameTest : public ::testing::Test {
   TestFolder m_dir;
 };
 
-TEST_F(HideMainFrameTest, ExitCommandSavesThenClosesAndEndsWithStatusOne) {
+TEST_F(HideMainFrameTest, ExitCommandSavesThenClosesStartsThePopupAndEndsWithStatusOne) {
   std::optional<int> exitCode;
-  CHideMainFrame frame([&](int code) { exitCode = code; });
+  int popupStarts = 0;
+  ASSERT_TRUE(platform::WriteFileAtomically(m_dir / "velumo", "", 0755));
+  CHideMainFrame frame(
+      [&](int code) { exitCode = code; },
+      EndingPopupLauncher([&](const std::filesystem::path&) { return ++popupStarts; }, {},
+                          m_dir / "velumo"));
   ASSERT_TRUE(frame.Create());
   EXPECT_EQ(frame.windowTitle(), "QuentaPlayer");
   EXPECT_FALSE(frame.isVisible());
@@ -47,6 +53,7 @@ TEST_F(HideMainFrameTest, ExitCommandSavesThenClosesAndEndsWithStatusOne) {
   clock.start();
   while (!exitCode && clock.elapsed() < 2000) QCoreApplication::processEvents();
   ASSERT_EQ(exitCode, 1);
+  EXPECT_EQ(popupStarts, 1) << "exiting always starts the ending popup";
   const auto ini = m_dir / "Tivel.INI";
   EXPECT_EQ(config::ReadProfileInt(ini, "SETTING", "ShowType", 0), -1);
   EXPECT_EQ(config::ReadProfileString(ini, "SETTING", "setup", ""),
