@@ -11,7 +11,9 @@ HRESULT ModuleGetClassObject(std::span<const ClassEntry> classes, const Guid& cl
   if (!object) return E_POINTER;
   *object = nullptr;
   for (const auto& entry : classes) {
-    if (entry.clsid == clsid) return entry.createFactory(iid, object);
+    if (entry.clsid == clsid) {
+      return entry.createFactory ? entry.createFactory(iid, object) : CLASS_E_CLASSNOTAVAILABLE;
+    }
   }
   return CLASS_E_CLASSNOTAVAILABLE;
 }

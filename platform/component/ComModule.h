@@ -19,6 +19,7 @@ namespace component {
 struct ClassEntry {
   Guid clsid;
   const char* description;
+  // Null for a class that is registered but has no objects in this library yet.
   HRESULT (*createFactory)(const Guid& iid, void** object);
 };
 
@@ -27,7 +28,7 @@ HRESULT CreateClassFactory(const Guid& iid, void** object) {
   return CreateObject<ClassFactory<T>>(iid, object);
 }
 
-// CLASS_E_CLASSNOTAVAILABLE for a class the table does not hold.
+// CLASS_E_CLASSNOTAVAILABLE for a class the table does not hold (or has no factory for).
 HRESULT ModuleGetClassObject(std::span<const ClassEntry> classes, const Guid& clsid,
                              const Guid& iid, void** object);
 // S_OK when no object and no lock of this library is alive, else S_FALSE.

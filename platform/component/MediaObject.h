@@ -146,8 +146,8 @@ struct IMediaObject : IUnknown {
   virtual HRESULT GetStreamCount(uint32_t* inputStreams, uint32_t* outputStreams) = 0;
   virtual HRESULT GetInputStreamInfo(uint32_t inputStream, uint32_t* flags) = 0;
   virtual HRESULT GetOutputStreamInfo(uint32_t outputStream, uint32_t* flags) = 0;
-  // The preferred types by index; DMO_E_NO_MORE_ITEMS past the last. `type` may be null to
-  // ask only whether the index exists.
+  // The preferred types by index; DMO_E_NO_MORE_ITEMS past the last. A null `type` may be
+  // refused with E_POINTER.
   virtual HRESULT GetInputType(uint32_t inputStream, uint32_t typeIndex, DmoMediaType* type) = 0;
   virtual HRESULT GetOutputType(uint32_t outputStream, uint32_t typeIndex, DmoMediaType* type) = 0;
   // `type` may be null only with DMO_SET_TYPEF_CLEAR.
