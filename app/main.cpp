@@ -18,25 +18,33 @@ void OnTerminationSignal(int signalNumber) {
   [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// SIGTERM, SIGINT and SIGHUP run the same orderly exit as the tray's exit command.
+// SIGTERM, SIGINT and SIGHUP run the same orderly exit as the tray's exit command. The
+// handlers go in first thing, so a signal that arrives during start-up waits in the pipe
+// until the hidden window can take it.
+bool CatchTerminationSignals() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  return true;
+}
+
 void RouteTerminationSignals(CHideMainFrame* frame) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+  if (g_signalPipe[0] < 0) return;
   auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, frame);
   QObject::connect(notifier, &QSocketNotifier::activated, frame, [frame] {
     char byte;
     [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &byte, 1);
     frame->PostCommand(CHideMainFrame::kCmdExit);
   });
-  struct sigaction action {};
-  action.sa_handler = OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CatchTerminationSignals();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tivel"));
   // The player lives in the tray; closing its windows never ends it.
