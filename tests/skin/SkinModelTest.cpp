@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "PlayerConfig.h"
 #include "SkinDescription.h"
@@ -368,6 +369,82 @@ TEST(SkinFiles, FindsDescriptionFilesUnderTheSkinsRoot) {
     setenv("TIVEL_PROGRAM_DIR", saved.c_str(), 1);
   else
     unsetenv("TIVEL_PROGRAM_DIR");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BuiltinSkin, EveryPictureLoadsAndFitsItsRectangle) {
+  SkinDescription skin;
+  ASSERT_TRUE(skin.LoadSkin(""));
+  for (const SkinElementSpec& row : SkinElementTable()) {
+    SCOPED_TRACE(row.name);
+    const SkinElement& e = skin.Element(row.id);
+    for (const SkinImage* image : {&e.hover, &e.normal}) {
+      EXPECT_EQ(bool(image->handle), image->builtinImage != 0) << image->loadError;
+      if (!image->handle || row.normalRect.Width() <= 0) continue;
+      EXPECT_LE(image->handle->width, row.normalRect.Width());
+      EXPECT_LE(image->handle->height, row.normalRect.Height());
+    }
+  }
+  const Picture& background = *skin.Element(SkinElementId::BKMax).hover.handle;
+  EXPECT_EQ(background.width, 238);
+  EXPECT_EQ(background.height, 334);
+  // The key colour marks the corners, so the window can be shaped.
+  EXPECT_EQ(background.At(0, 0), Argb(255, 0, 255, 0));
+  EXPECT_EQ(background.At(119, 160) >> 24, 255u);
+}
+
+TEST(BuiltinSkin, PicturesOfOtherWindowsArePresent) {
+  const uint16_t bitmaps[] = {137, 146, 149, 205, 208, 209, 210, 211, 212, 213, 214, 215,
+                              216, 217, 218, 219, 220, 227, 228, 238, 255, 258, 259, 1111};
+  for (uint16_t number : bitmaps) {
+    SCOPED_TRACE(number);
+    EXPECT_TRUE(LoadBuiltinPicture(number, ResourceKind::Bitmap).picture);
+  }
+  for (uint16_t number = 144; number <= 149; ++number) {
+    SCOPED_TRACE(number);
+    LoadedPicture icon = LoadBuiltinPicture(number, ResourceKind::Icon);
+    ASSERT_TRUE(icon.picture);
+    EXPECT_EQ(icon.picture->width, 32);
+  }
+  const LoadedPicture menu = LoadBuiltinPicture(137, ResourceKind::Bitmap);
+  EXPECT_EQ(menu.picture->width, 160);
+  EXPECT_EQ(menu.picture->height, 15);
+  EXPECT_FALSE(LoadBuiltinPicture(9999, ResourceKind::Bitmap).picture);
+}
+
+}  // namespace
+
+namespace {
+
+// The dark skin shipped in the program folder names pictures in every format the loader
+// reads; each must load.
+TEST(ShippedSkin, MidnightLoadsEveryPictureItNames) {
+  std::vector<std::string> files;
+  FindSkinFiles(files, "");
+  auto it = std::find_if(files.begin(), files.end(), [](const std::string& f) {
+    return f.ends_with("/Midnight/QuentaPlayerSkin.ini");
+  });
+  ASSERT_NE(it, files.end());
+  SkinDescription skin;
+  ASSERT_TRUE(skin.LoadSkin(*it));
+  EXPECT_EQ(skin.skinName, "Midnight");
+  EXPECT_TRUE(skin.fallbacks.empty()) << skin.fallbacks.front();
+  std::set<std::string> formats;
+  for (const SkinElement& e : skin.elements) {
+    for (const SkinImage* image : {&e.hover, &e.normal}) {
+      if (image->path.empty()) continue;
+      SCOPED_TRACE(image->path);
+      EXPECT_TRUE(image->handle) << image->loadError;
+      formats.insert(image->path.substr(image->path.rfind('.')));
+    }
+  }
+  EXPECT_EQ(formats, (std::set<std::string>{".bmp", ".gif", ".ico", ".jpg", ".png", ".tif"}));
+  EXPECT_EQ(skin.Element(SkinElementId::Play).tip, "Play this channel");
+  EXPECT_EQ(skin.Element(SkinElementId::Play).hover.rect, (SkinRect{88, 26, 104, 42}));
+  EXPECT_EQ(skin.Element(SkinElementId::BKMax).hover.handle->width, 238);
 }
 
 }  // namespace
