@@ -109,9 +109,7 @@ HRESULT CSpoolax::get_delay(uint32_t* seconds) {
 
 HRESULT CSpoolax::put_delay(uint32_t seconds) {
   std::lock_guard lock(m_lock);
-  if (seconds == m_ring.DelayTime()) return S_OK;
-  m_ring.SetDelayTime(seconds);
-  return AllocateLocked();
+  return m_ring.PutDelay(seconds, InputFormatLocked());
 }
 
 HRESULT CSpoolax::get_mode(int32_t* mode) {
@@ -123,14 +121,8 @@ HRESULT CSpoolax::get_mode(int32_t* mode) {
 
 HRESULT CSpoolax::put_mode(int32_t mode) {
   std::lock_guard lock(m_lock);
-  PutModeLocked(mode);
+  m_ring.PutMode(mode, InputFormatLocked());
   return S_OK;
-}
-
-void CSpoolax::PutModeLocked(int32_t mode) {
-  const bool backToRecord = mode == 0 && m_ring.Mode() != 0;
-  if ((backToRecord || !m_ring.UseRec()) && InputFormatLocked()) m_ring.Reset();
-  m_ring.SetMode(mode);
 }
 
 HRESULT CSpoolax::get_rectime(uint32_t* milliseconds) {
@@ -291,12 +283,7 @@ std::optional<RingFormat> CSpoolax::InputFormatLocked() const {
 
 HRESULT CSpoolax::AllocateStreamingResources() {
   std::lock_guard lock(m_lock);
-  return AllocateLocked();
-}
-
-HRESULT CSpoolax::AllocateLocked() {
-  auto format = InputFormatLocked();
-  return m_ring.Allocate(format ? &*format : nullptr);
+  return m_ring.Allocate(InputFormatLocked());
 }
 
 HRESULT CSpoolax::FreeStreamingResources() {
@@ -425,23 +412,9 @@ HRESULT CSpoolax::GetPages(std::vector<Guid>* pages) {
 // Hub events
 
 void CSpoolax::OnGatewayInit(bool useRec) {
+  // Off frees only the ring, not the input the host handed over: that is still processed.
   std::lock_guard lock(m_lock);
-  m_ring.SetUseRec(useRec);
-  if (useRec) {
-    if (!m_ring.FileOpen()) {
-      SpoolaxTrace("Fire_Init (bUseRec==true) AllocateStreamingResources Call!!");
-      AllocateLocked();
-    } else {
-      // The file and what it holds stay as they are.
-      SpoolaxTrace("Fire_Init (bUseRec==true) ");
-    }
-  } else if (m_ring.FileOpen()) {
-    SpoolaxTrace("Fire_Init (bUseRec==false) FreeStreamingResources Call!!");
-    // Only the ring goes: the input the host handed over is still processed.
-    m_ring.Free();
-  } else {
-    SpoolaxTrace("Fire_Init (bUseRec==false)");
-  }
+  m_ring.Init(useRec, InputFormatLocked());
 }
 
 void CSpoolax::OnGatewaySetMode(bool play) {

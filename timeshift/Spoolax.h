@@ -92,8 +92,6 @@ class CSpoolax final
 
  private:
   // The callers hold m_lock.
-  HRESULT AllocateLocked();
-  void PutModeLocked(int32_t mode);
   void ReleaseInputLocked();
   std::optional<RingFormat> InputFormatLocked() const;
   HRESULT GetPreferredType(uint32_t stream, uint32_t typeIndex,

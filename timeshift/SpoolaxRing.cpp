@@ -16,7 +16,7 @@ RingReportMemory& LastReportedRingValues() {
 
 SpoolaxRing::SpoolaxRing(RingReportMemory& reports) : m_reports(reports) {}
 
-int32_t SpoolaxRing::Allocate(const RingFormat* format) {
+int32_t SpoolaxRing::Allocate(const std::optional<RingFormat>& format) {
   if (!m_bUseRec) {
     SpoolaxTrace("AllocateStreamingResources (!m_bUseRec) , return S_OK");
     return component::S_OK;
@@ -94,6 +94,36 @@ void SpoolaxRing::Seek(int32_t seconds) {
   if (m_dwNewest <= m_dwOldest || span == 0) return;
   if (seconds > 0 && unsignedSeconds < span) {
     m_dwPlayPos = static_cast<uint32_t>(m_dwOldest + unsignedSeconds * bytesPerSecond);
+  }
+}
+
+int32_t SpoolaxRing::PutDelay(uint32_t seconds, const std::optional<RingFormat>& format) {
+  if (seconds == m_dwDelayTime) return component::S_OK;
+  m_dwDelayTime = seconds;
+  return Allocate(format);
+}
+
+void SpoolaxRing::PutMode(int32_t mode, const std::optional<RingFormat>& format) {
+  const bool backToRecord = mode == 0 && m_nMode != 0;
+  if ((backToRecord || !m_bUseRec) && format) Reset();
+  m_nMode = mode;
+}
+
+void SpoolaxRing::Init(bool useRec, const std::optional<RingFormat>& format) {
+  m_bUseRec = useRec;
+  if (useRec) {
+    if (!m_file.IsOpen()) {
+      SpoolaxTrace("Fire_Init (bUseRec==true) AllocateStreamingResources Call!!");
+      Allocate(format);
+    } else {
+      // The file and what it holds stay as they are.
+      SpoolaxTrace("Fire_Init (bUseRec==true) ");
+    }
+  } else if (m_file.IsOpen()) {
+    SpoolaxTrace("Fire_Init (bUseRec==false) FreeStreamingResources Call!!");
+    Free();
+  } else {
+    SpoolaxTrace("Fire_Init (bUseRec==false)");
   }
 }
 

@@ -62,13 +62,24 @@ class SpoolaxRing {
   // it, creating the ring file when none is open. Without time-shift in use it does
   // nothing. A file that cannot be made or sized leaves no ring (audio passes through);
   // that is still success.
-  int32_t Allocate(const RingFormat* format);
+  int32_t Allocate(const std::optional<RingFormat>& format);
   // Closes and deletes the ring file; everything recorded is gone.
   void Free();
   // Drops everything recorded; the file stays open.
   void Reset();
   // Moves the play position to `seconds` after the oldest recorded point.
   void Seek(int32_t seconds);
+
+  // The control operations of the plug-in, on the ring. `format` is the input format, none
+  // while the input type is not set.
+  // A new length reallocates (and so empties) the ring.
+  int32_t PutDelay(uint32_t seconds, const std::optional<RingFormat>& format);
+  // Going back to record mode, or any mode change while time-shift is off, empties the ring
+  // (when the input format is known).
+  void PutMode(int32_t mode, const std::optional<RingFormat>& format);
+  // The player's Init: on makes a ring unless one is open (an open one keeps its audio);
+  // off deletes the ring.
+  void Init(bool useRec, const std::optional<RingFormat>& format);
   // Milliseconds on record as the property page shows them.
   uint32_t RecTimeMs() const;
 

@@ -54,6 +54,10 @@ class ComObject : public First, public Rest... {
     return left;
   }
 
+  // The object's identity (its first interface), where several interfaces would make a
+  // plain conversion to IUnknown* ambiguous.
+  IUnknown* GetUnknown() { return static_cast<First*>(this); }
+
   // Runs once after construction, before the creator gets its interface; a failure ends
   // the object and becomes the creation's result.
   virtual HRESULT FinalConstruct() { return S_OK; }
