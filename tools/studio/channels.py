@@ -20,6 +20,7 @@ Used by the studio entry (start/stop/send) and standalone:
     python3 channels.py start --dir DIR [--media-port N]     prints the media port
     python3 channels.py stop --dir DIR
     python3 channels.py send --dir DIR <channel> <type> <param>
+    python3 channels.py title --dir DIR <channel> <text>     a plain now-playing title
 Only the Python standard library is used; the server and the source clients are Debian's
 icecast2 and gst-launch-1.0.
 """
@@ -492,6 +493,10 @@ def main(argv: list[str]) -> int:
     p.add_argument("channel")
     p.add_argument("type")
     p.add_argument("param")
+    p = commands.add_parser("title")
+    p.add_argument("--dir", required=True, type=pathlib.Path)
+    p.add_argument("channel")
+    p.add_argument("text")
     p = commands.add_parser("feed")
     p.add_argument("--dir", required=True, type=pathlib.Path)
     p.add_argument("--channel", required=True, type=int)
@@ -507,6 +512,10 @@ def main(argv: list[str]) -> int:
         elif args.command == "send":
             # The parameter's bytes are sent as given (argv may carry any byte but NUL).
             send(args.dir, args.channel, args.type, os.fsencode(args.param))
+        elif args.command == "title":
+            if args.text.startswith("SCRIPT "):
+                raise ValueError("a plain title must not look like a script command")
+            send_title(args.dir, args.channel, args.text)
         elif args.command == "feed":
             _feed(args.dir.resolve(), args.channel)
         elif args.command == "schedule":
