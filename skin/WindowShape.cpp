@@ -1,0 +1,131 @@
+#include "WindowShape.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+#include "PictureImage.h"
+#include "RegionRuns.h"
+#include "SkinButton.h"
+#include "SkinnedWindow.h"
+
+namespace skin {
+namespace {
+
+constexpr size_t kMergeEvery = 2000;
+
+QSize Capped(int width, int height) {
+  return {std::min(width, kMaxShapedWidth), std::min(height, kMaxShapedHeight)};
+}
+
+// A fresh copy of an element picture, loaded as the skin says (path or built-in number).
+PictureHandle FreshPicture(const SkinImage& image) {
+  SkinImage copy = image;
+  return LoadSkinImage(copy);
+}
+
+}  // namespace
+
+QRegion BitmapToRegion(const Picture* bitmap, SkinColor key, SkinColor tolerance) {
+  if (!bitmap || bitmap->Empty()) return {};
+  const std::vector<SkinRect> runs = OpaqueRuns(*bitmap, key, tolerance);
+  QRegion region;
+  std::vector<QRect> block;
+  block.reserve(kMergeEvery);
+  auto merge = [&] {
+    QRegion part;
+    // Runs come top to bottom and left to right without overlap, the banded order
+    // QRegion::setRects asks for.
+    part.setRects(block.data(), int(block.size()));
+    region = region.united(part);
+    block.clear();
+  };
+  for (const SkinRect& run : runs) {
+    block.emplace_back(run.left, run.top, run.Width(), 1);
+    if (block.size() == kMergeEvery) merge();
+  }
+  if (!block.empty()) merge();
+  return region;
+}
+
+void ShapeWindowFromBackground(QSize& size, const SkinElement* background, SkinnedWindow& window,
+                               QLabel* strip, ShapeMode mode) {
+  SkinColor key = Rgb(0, 255, 0);
+  if (background) {
+    key = background->hover.color;
+    if (PictureHandle picture = FreshPicture(background->hover)) {
+      size = Capped(picture->width, picture->height);
+      window.SetBackgroundPicture(std::move(picture));  // drops the cached shapes
+    } else {
+      size = Capped(background->hover.rect.Width(), background->hover.rect.Height());
+      window.SetBackgroundPicture(nullptr);
+    }
+    window.SetShapeSize(size);
+    if (strip) {
+      if (PictureHandle stripPicture = FreshPicture(background->normal))
+        strip->setPixmap(QPixmap::fromImage(ToQImage(*stripPicture)));
+    }
+  } else {
+    size = window.ShapeSize();
+  }
+
+  const Picture* picture = window.BackgroundPicture().get();
+  if (mode == ShapeMode::Plain) {
+    const QRegion region = BitmapToRegion(picture, key, 0);
+    window.resize(size);
+    if (region.isEmpty())
+      window.clearMask();
+    else
+      window.setMask(region);
+    if (strip) strip->hide();
+    return;
+  }
+
+  if (!window.FullRegion()) window.FullRegion() = BitmapToRegion(picture, key, 0);
+  if (!window.ShortRegion()) {
+    const QRegion& full = *window.FullRegion();
+    window.ShortRegion() = full.intersected(full.translated(0, kShortFormHeight - size.height()));
+  }
+
+  if (mode == ShapeMode::Short) {
+    const QRegion shape = *window.ShortRegion();
+    const QRect box = shape.boundingRect();
+    window.resize(std::min(box.x() + box.width(), kMaxShapedWidth),
+                  std::min(box.y() + box.height(), kMaxShapedHeight));
+    if (!shape.isEmpty()) window.setMask(shape);
+    if (strip) {
+      strip->setGeometry(box.x(), box.y() + box.height() - 6, box.width(), 6);
+      strip->setScaledContents(true);
+      strip->show();
+      strip->raise();
+    }
+    return;
+  }
+
+  const QRegion shape = *window.FullRegion();
+  if (!shape.isEmpty())
+    window.setMask(shape);
+  else
+    window.clearMask();
+  if (strip) strip->hide();
+  window.resize(size);
+}
+
+void ApplySkinElementToButton(SkinButton& button, const SkinElement& element) {
+  PictureHandle normal = FreshPicture(element.normal);
+  PictureHandle hover = FreshPicture(element.hover);
+  button.SetPictures(std::move(hover), element.hover.color, std::move(normal),
+                     element.normal.color);
+  button.UseParentBackground(false);
+  button.SetTip(QString::fromStdString(element.tip), true);
+  button.repaint();
+}
+
+void SetWindowOpacity(QWidget* window, int alpha) {
+  if (!window) return;
+  window->setWindowOpacity((alpha & 0xFF) / 255.0);
+}
+
+}  // namespace skin
