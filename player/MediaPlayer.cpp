@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "DspHost.h"
 #include "MediaPipeline.h"
+#include "PluginEnrolment.h"
 #include "ScriptTitle.h"
 #include "StreamAddress.h"
 
@@ -30,6 +33,15 @@ std::string FormatPosition(int64_t ms) {
   std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(seconds / 60),
                 static_cast<long long>(seconds % 60));
   return text;
+}
+
+// The DSP plug-in that runs in the audio path: the first enrolled one (lowest priority
+// number) that the listener left enabled.
+std::optional<component::Guid> EnabledDspPlugin() {
+  for (const component::EnrolledDspPlugin& plugin : component::ReadEnrolledDspPlugins()) {
+    if (plugin.enabled) return plugin.clsid;
+  }
+  return std::nullopt;
 }
 
 std::string Quoted(std::string_view phrase, std::string_view address) {
@@ -125,6 +137,9 @@ void MediaPlayer::Play() {
   if (const char* sink = std::getenv(kAudioSinkVariable)) options.audioSink = sink;
   options.volume = LinearGain(m_volume);
   options.mute = m_mute;
+  if (auto clsid = EnabledDspPlugin()) {
+    options.makeDspHost = [clsid = *clsid] { return MakeDspHost(clsid); };
+  }
 
   // Events may come from any thread; they reach the UI thread as queued calls on the
   // context, tagged with the pipeline's generation.

@@ -70,6 +70,12 @@ std::string RecordingSink(const std::filesystem::path& wav) {
          wav.string() + "\"";
 }
 
+std::string PacedRawSink(const std::filesystem::path& raw) {
+  return "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=2,rate=44100 ! "
+         "filesink sync=true buffer-mode=unbuffered location=\"" +
+         raw.string() + "\"";
+}
+
 std::filesystem::path TestFolder(const std::string& name) {
   const char* home = std::getenv("HOME");
   auto folder = std::filesystem::path(home ? home : "/tmp") / "tests" / name;

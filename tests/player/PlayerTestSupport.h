@@ -41,6 +41,10 @@ class EventLog : public player::MediaPlayerEvents {
 // it plays to a 16-bit WAV file.
 std::string RecordingSink(const std::filesystem::path& wav);
 
+// A recording audio output that writes raw 44.1 kHz stereo 16-bit PCM as it plays each
+// buffer (no queue, no file buffering), so the file's size tells how much has been heard.
+std::string PacedRawSink(const std::filesystem::path& raw);
+
 // A private folder for one test's files.
 std::filesystem::path TestFolder(const std::string& name);
 

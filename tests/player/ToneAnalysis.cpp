@@ -69,6 +69,22 @@ std::optional<Recording> ReadWav(const std::filesystem::path& file) {
   return std::nullopt;
 }
 
+std::optional<Recording> ReadRawPcm(const std::filesystem::path& file, int sampleRate,
+                                    int channels) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  Recording recording;
+  recording.sampleRate = sampleRate;
+  recording.channels = channels;
+  const size_t frameBytes = size_t(2 * channels);
+  for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+    recording.left.push_back(int16_t(Le16(bytes.data() + at)));
+  }
+  return recording;
+}
+
 HeardTone DominantTone(const Recording& recording, const StudioChannels::TonePlan& plan,
                        double fromS, double lengthS) {
   HeardTone best;

@@ -22,6 +22,10 @@ struct Recording {
 // 16-bit PCM WAV; a header whose sizes were never completed is read up to the file's end.
 std::optional<Recording> ReadWav(const std::filesystem::path& file);
 
+// Raw interleaved 16-bit little-endian PCM, as a recording sink without a container writes it.
+std::optional<Recording> ReadRawPcm(const std::filesystem::path& file, int sampleRate,
+                                    int channels);
+
 struct HeardTone {
   int channel = -1;  // ChannelIndex whose band holds the tone
   int step = -1;     // position in the channel's sequence (moment modulo the cycle)
