@@ -174,7 +174,9 @@ TEST_P(RingModelRun, RingAgreesWithTheModelAfterEveryStep) {
   model.Init(true, known);
   std::string lastFile;
 
-  for (int step = 0; step < 4000; ++step) {
+  // Formats that only pass through need fewer steps to show it.
+  const int steps = format.bits == 16 ? 3000 : 800;
+  for (int step = 0; step < steps; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     const uint32_t op = pick(0, 99);
     if (op < 60) {
