@@ -53,7 +53,8 @@ bool DecodeJpeg(ByteSpan data, Picture& out, std::string& error) {
   info.mem->max_memory_to_use = 512L << 20;
   jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&info, TRUE);
-  if (!SaneSize(info.image_width, info.image_height)) {
+  if (!SaneSize(info.image_width, info.image_height) ||
+      !FitsData(info.image_width, info.image_height, data.size())) {
     jpeg_destroy_decompress(&info);
     error = "JPEG: picture too large";
     return false;

@@ -30,6 +30,14 @@ inline bool SaneSize(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
 }
 
+// Whether a compressed file of `bytes` bytes can hold a picture of this size: deflate packs
+// at most about 1032:1 and a one-bit picture needs an eighth of a byte per pixel, so a
+// header claiming more pixels is forged or cut short; refusing it early avoids allocating
+// for it.
+inline bool FitsData(int64_t width, int64_t height, uint64_t bytes) {
+  return uint64_t(width) * uint64_t(height) <= (bytes + 4096) * 8448;
+}
+
 inline constexpr uint32_t Argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
   return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
 }

@@ -16,7 +16,7 @@ bool DecodePng(ByteSpan data, Picture& out, std::string& error) {
     error = std::string("PNG: ") + image.message;
     return false;
   }
-  if (!SaneSize(image.width, image.height)) {
+  if (!SaneSize(image.width, image.height) || !FitsData(image.width, image.height, data.size())) {
     png_image_free(&image);
     error = "PNG: picture too large";
     return false;

@@ -76,7 +76,7 @@ bool DecodeTiff(ByteSpan data, Picture& out, std::string& error) {
   uint32_t width = 0, height = 0;
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-  if (!SaneSize(width, height)) {
+  if (!SaneSize(width, height) || !FitsData(width, height, data.size())) {
     error = "TIFF: picture size out of range";
     return false;
   }

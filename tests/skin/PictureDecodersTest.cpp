@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "PictureDecoders.h"
@@ -133,6 +134,23 @@ TEST_P(DecodeFixture, CorruptBytesNeverCrash) {
   }
 }
 
+// Bursts of random damage (a fixed seed, so a failure repeats) on top of the single bytes.
+TEST_P(DecodeFixture, RandomDamageNeverCrashes) {
+  const std::vector<uint8_t> bytes = ReadBytes(DataFolder() / GetParam().file);
+  std::mt19937 random(20261212);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> damaged = bytes;
+    const int hits = 1 + int(random() % 8);
+    for (int i = 0; i < hits; ++i) damaged[random() % damaged.size()] = uint8_t(random());
+    if (round % 3 == 0) damaged.resize(random() % damaged.size());
+    Picture picture;
+    std::string error;
+    if (DecodeDetected(damaged, picture, error)) {
+      EXPECT_EQ(picture.pixels.size(), size_t(picture.width) * picture.height);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeFixture, ::testing::ValuesIn(kFixtures),
                          [](const auto& param) {
                            std::string name = param.param.file;
@@ -150,6 +168,19 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 }
 void Put32Be(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+
+// Rewrites a tag of the first directory of a little-endian TIFF file as a 32-bit value.
+void SetTiffTag(std::vector<uint8_t>& b, uint16_t tag, uint32_t value) {
+  uint32_t dir = b[4] | b[5] << 8 | b[6] << 16 | uint32_t(b[7]) << 24;
+  uint16_t count = uint16_t(b[dir] | b[dir + 1] << 8);
+  for (uint16_t i = 0; i < count; ++i) {
+    size_t entry = dir + 2 + 12 * i;
+    if ((b[entry] | b[entry + 1] << 8) == tag) {
+      Put16(b, entry + 2, 4);
+      Put32(b, entry + 8, value);
+    }
+  }
 }
 
 // Headers that lie about the picture: each must be refused without allocating its size.
@@ -178,19 +209,9 @@ TEST(PictureDecoders, ForgedHeadersAreRefused) {
        [](auto& b) { Put32(b, 6 + 12, 1u << 30), Put32(b, 6 + 16 + 12, uint32_t(b.size())); }},
       {"ico with 65535 entries", "picture.ico", [](auto& b) { Put16(b, 4, 65535); }},
       {"png wider than the limit", "picture.png", [](auto& b) { Put32Be(b, 16, 100000); }},
-      {"tif wider than the limit", "picture.tif",
-       [](auto& b) {
-         // Rewrite the width entry (tag 256) of the first directory.
-         uint32_t dir = b[4] | b[5] << 8 | b[6] << 16 | uint32_t(b[7]) << 24;
-         uint16_t count = uint16_t(b[dir] | b[dir + 1] << 8);
-         for (uint16_t i = 0; i < count; ++i) {
-           size_t entry = dir + 2 + 12 * i;
-           if ((b[entry] | b[entry + 1] << 8) == 256) {
-             Put16(b, entry + 2, 4);
-             Put32(b, entry + 8, 100000);
-           }
-         }
-       }},
+      {"tif wider than the limit", "picture.tif", [](auto& b) { SetTiffTag(b, 256, 100000); }},
+      {"tif of the largest size", "picture.tif",
+       [](auto& b) { SetTiffTag(b, 256, 16384), SetTiffTag(b, 257, 16384); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
