@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "AutoUpdate.h"
+#include "ProgramFiles.h"
+#include "ProgramPaths.h"
 #include "StudioSuite.h"
 #include "VersionFixture.h"
 
@@ -50,12 +52,19 @@ bool WaitFor(Condition done, std::chrono::milliseconds limit) {
 
 enum class Companion { Missing, Empty, Old, Current };
 
+// What the companion file holds after the check.
+enum class After { Unchanged, Built, NotCurrent };
+
 struct Case {
   const char* name;
   Companion companion;
   std::vector<std::string> arguments;
-  bool downloads;
-  bool handsOver;
+  const char* updateServerMode;  // how the studio's update download answers
+  bool downloads;                // the player asked the update server
+  After after;
+  // What the program folder's player was started with by a companion ("/start\n" from the
+  // built one, "old\n" from the old one), or nullptr when no companion ran.
+  const char* started;
 };
 
 class CompanionCheckTest : public StudioSuite<::testing::TestWithParam<Case>> {
@@ -102,6 +111,8 @@ class CompanionCheckTest : public StudioSuite<::testing::TestWithParam<Case>> {
 
 TEST_P(CompanionCheckTest, KeepsTheCompanionCurrentAndHandsOverUnlessStartedWithTheFlag) {
   const Case& c = GetParam();
+  // The old companion is a runnable script that says so; its record follows its last line.
+  const std::string oldScript = "#!/bin/sh\necho old > \"$(dirname \"$0\")/started\"\nexit 0\n";
   switch (c.companion) {
     case Companion::Missing:
       break;
@@ -109,36 +120,45 @@ TEST_P(CompanionCheckTest, KeepsTheCompanionCurrentAndHandsOverUnlessStartedWith
       std::ofstream(CompanionFile()).flush();
       break;
     case Companion::Old:
-      WriteVersionedFile(CompanionFile(), 3, 0, 0, 2);
+      WriteVersionedFile(CompanionFile(), 3, 0, 0, 2, oldScript);
+      fs::permissions(CompanionFile(), fs::perms::owner_all);
       break;
     case Companion::Current:
       WriteVersionedFile(CompanionFile(), 3, 0, 0, 3);
       break;
   }
+  s_studio->Switch(kCompanionUpdatePath, c.updateServerMode);
   const std::string before = ReadWholeFile(CompanionFile());
   const size_t downloadsBefore = s_studio->RequestsFor(kCompanionUpdatePath).size();
 
   const auto exitStatus = RunPlayer(c.arguments);
   ASSERT_TRUE(exitStatus.has_value()) << "the player neither ended nor went on";
 
-  const std::string after = ReadWholeFile(CompanionFile());
   EXPECT_EQ(s_studio->RequestsFor(kCompanionUpdatePath).size() - downloadsBefore,
             c.downloads ? 1u : 0u);
-  if (c.downloads) {
-    EXPECT_EQ(after, ReadWholeFile(BuildProgramDir() / "tivelplayer2"));
-    EXPECT_TRUE(CompanionIsCurrent(CompanionFile()));
-    EXPECT_EQ(::access(CompanionFile().c_str(), X_OK), 0) << "the download has no run bit";
-    EXPECT_FALSE(fs::exists(m_program / "tivelplayer2.New"));
-  } else {
-    EXPECT_EQ(after, before);
+  const std::string after = ReadWholeFile(CompanionFile());
+  switch (c.after) {
+    case After::Unchanged:
+      EXPECT_EQ(after, before);
+      break;
+    case After::Built:
+      EXPECT_EQ(after, ReadWholeFile(BuildProgramDir() / "tivelplayer2"));
+      EXPECT_TRUE(CompanionIsCurrent(CompanionFile()));
+      EXPECT_EQ(::access(CompanionFile().c_str(), X_OK), 0) << "the download has no run bit";
+      EXPECT_FALSE(fs::exists(m_program / "tivelplayer2.New"));
+      break;
+    case After::NotCurrent:
+      EXPECT_NE(after, before);
+      EXPECT_FALSE(CompanionIsCurrent(CompanionFile()));
+      break;
   }
 
   const fs::path started = m_program / "started";
-  if (c.handsOver) {
+  if (c.started) {
+    // Handed over: this instance ended at once and the companion started the player.
     EXPECT_EQ(*exitStatus, 0);
-    // The companion runs and starts the program folder's player, flagged not to hand over.
     ASSERT_TRUE(WaitFor([&] { return fs::exists(started) && fs::file_size(started) > 0; }, 20s));
-    EXPECT_EQ(ReadWholeFile(started), "/start\n");
+    EXPECT_EQ(ReadWholeFile(started), c.started);
   } else {
     EXPECT_EQ(*exitStatus, 1);
     EXPECT_FALSE(fs::exists(started));
@@ -147,12 +167,68 @@ TEST_P(CompanionCheckTest, KeepsTheCompanionCurrentAndHandsOverUnlessStartedWith
 
 INSTANTIATE_TEST_SUITE_P(
     StartUp, CompanionCheckTest,
-    ::testing::Values(Case{"Missing", Companion::Missing, {}, true, true},
-                      Case{"SizeZero", Companion::Empty, {}, true, true},
-                      Case{"Old", Companion::Old, {}, true, true},
-                      Case{"Current", Companion::Current, {}, false, false},
-                      Case{"OldWithStartFlag", Companion::Old, {"/start"}, true, false},
-                      Case{"CurrentWithStartFlag", Companion::Current, {"/start"}, false, false}),
+    ::testing::Values(
+        Case{"Missing", Companion::Missing, {}, "normal", true, After::Built, "/start\n"},
+        Case{"SizeZero", Companion::Empty, {}, "normal", true, After::Built, "/start\n"},
+        Case{"Old", Companion::Old, {}, "normal", true, After::Built, "/start\n"},
+        Case{"Current", Companion::Current, {}, "normal", false, After::Unchanged, nullptr},
+        Case{"OldWithStartFlag", Companion::Old, {"/start"}, "normal", true, After::Built, nullptr},
+        Case{"CurrentWithStartFlag",
+             Companion::Current,
+             {"/start"},
+             "normal",
+             false,
+             After::Unchanged,
+             nullptr},
+        // A broken download keeps the old companion, which is handed over to all the same.
+        Case{"OldAndTruncatedDownload",
+             Companion::Old,
+             {},
+             "truncated",
+             true,
+             After::Unchanged,
+             "old\n"},
+        Case{"MissingAndFailedDownload",
+             Companion::Missing,
+             {},
+             "empty",
+             true,
+             After::Unchanged,
+             nullptr},
+        // A complete download of something that does not run: start-up goes on.
+        Case{"MissingAndGarbageDownload",
+             Companion::Missing,
+             {},
+             "garbage",
+             true,
+             After::NotCurrent,
+             nullptr}),
     [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(ExecAutoUpdateTest, StartsTheCompanionWithoutArgumentsAndLogs) {
+  Studio studio;  // for its temporary folder
+  const fs::path program = studio.NewTempFolder("auto-update");
+  const std::string before = std::getenv("TIVEL_PROGRAM_DIR");
+  setenv("TIVEL_PROGRAM_DIR", program.c_str(), 1);
+  const fs::path companion = CompanionPath();
+  ASSERT_EQ(companion, program / "tivelplayer2");
+  std::ofstream(companion) << "#!/bin/sh\necho \"args:$#\" > \"$(dirname \"$0\")/started\"\n";
+  fs::permissions(companion, fs::perms::owner_all);
+
+  ExecAutoUpdate(1);
+
+  setenv("TIVEL_PROGRAM_DIR", before.c_str(), 1);
+  const fs::path started = program / "started";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(started) && fs::file_size(started) > 0; }, 20s));
+  EXPECT_EQ(ReadWholeFile(started), "args:0\n");
+  std::string log;
+  for (const auto& entry : fs::directory_iterator(platform::StateFolder()))
+    log += ReadWholeFile(entry.path());
+  EXPECT_NE(log.find(" ExecAutoUpdate!!!  \r\n"), std::string::npos);
+}
 
 }  // namespace

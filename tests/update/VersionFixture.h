@@ -5,11 +5,11 @@
 #include <fstream>
 #include <string>
 
-// Writes a file that holds a fixed version record after `offset` filler bytes, like a
-// program file of that version.
+// Writes a file that holds a fixed version record after `prefix` (or `offset` filler
+// bytes), like a program file of that version.
 inline void WriteVersionedFile(const std::filesystem::path& file, uint16_t a, uint16_t b,
-                               uint16_t c, uint16_t d, size_t offset = 64) {
-  std::string data(offset, '\x90');
+                               uint16_t c, uint16_t d, const std::string& prefix) {
+  std::string data = prefix;
   auto le32 = [&data](uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) data += static_cast<char>((v >> shift) & 0xFF);
   };
@@ -23,4 +23,9 @@ inline void WriteVersionedFile(const std::filesystem::path& file, uint16_t a, ui
   data[data.size() - 24] = 0x3F;
   data += std::string(32, '\0');
   std::ofstream(file, std::ios::binary | std::ios::trunc) << data;
+}
+
+inline void WriteVersionedFile(const std::filesystem::path& file, uint16_t a, uint16_t b,
+                               uint16_t c, uint16_t d, size_t offset = 64) {
+  WriteVersionedFile(file, a, b, c, d, std::string(offset, '\x90'));
 }
