@@ -9,9 +9,10 @@
 #include "SpoolaxTrace.h"
 
 RingReportMemory& LastReportedRingValues() {
-  // See the declaration: one memory for all instances of the process.
-  static RingReportMemory memory;
-  return memory;
+  // See the declaration: one memory for all instances of the process. Never destroyed, so
+  // a streaming thread still running during exit never finds it gone.
+  static RingReportMemory* const memory = new RingReportMemory;
+  return *memory;
 }
 
 SpoolaxRing::SpoolaxRing(RingReportMemory& reports) : m_reports(reports) {}

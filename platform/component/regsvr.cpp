@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
     return kUsage;
   }
 
+  // A bare file name means the file in the current folder, not a search of library paths.
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(library, error);
+  if (!error) library = absolute.string();
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     if (!silent) std::fprintf(stderr, "regsvr: cannot load %s: %s\n", library.c_str(), dlerror());

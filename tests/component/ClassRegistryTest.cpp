@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ClassRegistry.h"
+#include "ComModule.h"
 #include "ComponentTestSupport.h"
 #include "PluginEnrolment.h"
 #include "RegisterPlugins.h"
@@ -174,6 +175,33 @@ TEST_F(ClassRegistry, RegisterPluginsRepairsBothRegistrationsWithoutWaiting) {
   }));
   ComPtr<IUnknown> plugin;
   EXPECT_EQ(CreateInstance(kClsidSpoolax, kIidMediaObject, plugin.PutVoid()), S_OK);
+}
+
+TEST_F(ClassRegistry, ALibraryCanUnloadOnlyWhenNoObjectIsAlive) {
+  ASSERT_EQ(RunRegsvr({"/s", LibraryPath("libgateway.so")}), 0);
+  ASSERT_EQ(RunRegsvr({"/s", LibraryPath("libspoolax.so")}), 0);
+  void* library = dlopen(LibraryPath("libspoolax.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr);
+  auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(library, "DllCanUnloadNow"));
+  ASSERT_NE(canUnload, nullptr);
+  EXPECT_EQ(canUnload(), S_OK);
+  {
+    ComPtr<IUnknown> plugin;
+    ASSERT_EQ(CreateInstance(kClsidSpoolax, kIidMediaObject, plugin.PutVoid()), S_OK);
+    EXPECT_EQ(canUnload(), S_FALSE);
+  }
+  EXPECT_EQ(canUnload(), S_OK);
+  dlclose(library);
+}
+
+TEST_F(ClassRegistry, RegsvrTakesABareFileNameFromTheCurrentFolder) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(ProgramDir());
+  const int status = RunRegsvr({"/s", "libgateway.so"});
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(FindClassLibrary(kClsidGateway),
+            std::filesystem::canonical(ProgramDir() / "libgateway.so"));
 }
 
 TEST_F(ClassRegistry, PluginCreationNeedsTheHubRegistered) {

@@ -179,7 +179,7 @@ TEST_P(RingModelRun, RingAgreesWithTheModelAfterEveryStep) {
   for (int step = 0; step < steps; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     const uint32_t op = pick(0, 99);
-    if (op < 60) {
+    if (op < 70) {
       // A chunk: tiny, usual, exactly up to the ring's end, or longer than the ring.
       const uint32_t ringLeft =
           model.size ? model.size - (model.mode ? model.play : model.write) : 0;
@@ -194,8 +194,13 @@ TEST_P(RingModelRun, RingAgreesWithTheModelAfterEveryStep) {
         case 2:
           length = model.size + pick(0, 5000);
           break;
+        case 3:
+        case 4:
+        case 5:
+          length = pick(1, 2048);
+          break;
         default:
-          length = pick(1, 4 * 4608);
+          length = pick(1, 8 * 4608);
           break;
       }
       std::vector<uint8_t> in(length);
@@ -205,23 +210,23 @@ TEST_P(RingModelRun, RingAgreesWithTheModelAfterEveryStep) {
       const auto expectedReport = model.Transform(in, expected, format.bits);
       ASSERT_EQ(report, expectedReport);
       ASSERT_EQ(out, expected);
-    } else if (op < 70) {
+    } else if (op < 78) {
       const auto seconds = static_cast<int32_t>(pick(0, model.delay + 3)) - 1;
       ring.Seek(seconds);
       model.Seek(seconds);
-    } else if (op < 80) {
+    } else if (op < 88) {
       const int32_t mode = pick(0, 9) == 0 ? 2 : static_cast<int32_t>(pick(0, 1));
       ring.PutMode(mode, ringFormat(known));
       model.PutMode(mode, known);
-    } else if (op < 88) {
+    } else if (op < 93) {
       const bool on = pick(0, 3) != 0;
       ring.Init(on, ringFormat(known));
       model.Init(on, known);
-    } else if (op < 93) {
+    } else if (op < 96) {
       const uint32_t seconds = pick(0, 5);
       ring.PutDelay(seconds, ringFormat(known));
       model.PutDelay(seconds, known);
-    } else if (op < 97) {
+    } else if (op < 99) {
       // The media player's allocation, now and then before the type is known.
       const auto format2 = pick(0, 5) == 0 ? std::nullopt : known;
       ASSERT_EQ(ring.Allocate(ringFormat(format2)), model.Allocate(format2));
