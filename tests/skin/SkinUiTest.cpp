@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -426,6 +427,9 @@ TEST_F(TextLineTest, StillLineDrawsInNormalWeightAtTheLeft) {
   painter.end();
   EXPECT_EQ(line.Strip(), expected);
   EXPECT_EQ(line.NormalFont().weight(), QFont::Normal);
+  // "굴림" is not installed here; the Korean font of fonts-nanum stands in.
+  EXPECT_TRUE(QFontInfo(line.NormalFont()).family().startsWith("Nanum"))
+      << QFontInfo(line.NormalFont()).family().toStdString();
   EXPECT_EQ(line.BoldFont().weight(), QFont::Bold);
 }
 
