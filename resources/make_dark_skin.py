@@ -142,6 +142,12 @@ def main():
     knob = Canvas(7, 7)
     knob.circle(3.5, 3.5, 3.5, INK, TEAL, 1.2)
     export(knob, "knob.ico", SURFACE)
+    for name, lit in (("setting.png", False), ("setting-lit.png", True)):
+        c = Canvas(38, 11)
+        c.round_rect(0, 0, 38, 11, 5.5, vgrad(0, 11, TEAL, TEAL_DEEP) if lit else SURFACE, EDGE)
+        white.g_gear(c, 19, 5.5, 4.2, NIGHT if lit else TEAL)
+        export(c, name, BODY_TOP)
+    round_button("fold.png", "fold-lit.png", (12, 12), white.g_up, NIGHT)
     pill("tolo.bmp", "tolo-lit.bmp", (51, 17), "TOLO", SURFACE)
     pill("vexa.bmp", "vexa-lit.bmp", (40, 17), "VEXA", SURFACE)
     pill("duna.bmp", "duna-lit.bmp", (30, 17), "DUNA", SURFACE)
