@@ -1,5 +1,6 @@
 #include "SkinDescription.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,7 +29,13 @@ bool EndsWithNoCase(std::string_view s, std::string_view tail) {
   return true;
 }
 
+// A description file is a few kilobytes; anything far larger is not one, and is not read.
+constexpr std::uintmax_t kMaxSkinFileBytes = 4u << 20;
+
 bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxSkinFileBytes) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream buffer;
