@@ -47,8 +47,9 @@ HRESULT CGateway::FindConnectionPoint(const Guid& iid, component::IConnectionPoi
 }
 
 void CGateway::Fire(GatewayEvent event, std::initializer_list<int32_t> args) {
-  // No lock is held while sinks run: a sink may call the hub again, and the plug-in's
-  // sink takes its ring lock, which its streaming thread holds while it reports.
+  // No lock is held while sinks run: a sink may call the hub again, and a lock held across
+  // delivery would be taken before every sink's own locks (the plug-in's ring lock among
+  // them) on one thread and after them on another.
   const std::vector<int32_t> values(args);
   for (const auto& sink : m_events->SinksAs<IGatewayEvents>()) {
     try {
