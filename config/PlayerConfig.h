@@ -66,6 +66,9 @@ class CPlayerConfig {
   // Runtime values, never written.
   int NoSavedLogin = 0;
   std::string UserId;
+  // The two member texts of the last log-on's answer; the stream access token carries them.
+  std::string MemberText1;
+  std::string MemberText2;
   std::string PortableId;
   std::string PortableDrive;
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class BroadcasterHosts;
+class CPlayerConfig;
+namespace skin {
+class SkinDescription;
+}
+namespace gateway {
+struct IGateway;
+}
+
+// What the player window needs of the hidden main window that owns it: the settings, the
+// loaded skin, the broadcaster's hosts, the log-on, the tray icon and menu, the ending popup,
+// the exit command and the time-shift hub. The main window implements it; tests give their
+// own.
+class PlayerHost {
+ public:
+  virtual ~PlayerHost() = default;
+
+  virtual CPlayerConfig& Config() = 0;
+  virtual const skin::SkinDescription& Skin() const = 0;
+  virtual const BroadcasterHosts& Hosts() const = 0;
+
+  // The main window exists and has its window; until then the player ignores events.
+  virtual bool IsReady() const = 0;
+
+  // Runs the log-on (mode 1) or the silent log-off notice (mode 0); returns whether a user
+  // is logged on afterwards.
+  virtual int RunLogin(int mode) = 0;
+
+  // Pops up the tray menu at the cursor.
+  virtual void ShowTrayMenu() = 0;
+
+  // Changes the tray icon to an image of the skin's tray elements: `element` 0 playing,
+  // 1 normal (stopped or logged off), 2 memo alert; `image` 0 the first, 1 the second.
+  virtual void DrawTrayIcon(int element, int image) = 0;
+
+  // Starts the ending popup: always when forced, else at most once an hour.
+  virtual bool LaunchEndingPopup(bool forced) = 0;
+
+  // Posts the tray's exit command to the main window.
+  virtual void PostExitCommand() = 0;
+
+  // The time-shift hub, or null when time-shift is unavailable. Calls may fail.
+  virtual gateway::IGateway* Gateway() = 0;
+
+  // The server clock's lead over ours in days, once the schedule told it; none before.
+  virtual std::optional<double> ServerClockOffsetDays() const = 0;
+};
