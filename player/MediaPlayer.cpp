@@ -44,6 +44,11 @@ std::optional<component::Guid> EnabledDspPlugin() {
   return std::nullopt;
 }
 
+// The stream an address names, without the query (which carries a token that changes).
+std::string StreamOf(std::string_view address) {
+  return std::string{address.substr(0, address.find('?'))};
+}
+
 std::string Quoted(std::string_view phrase, std::string_view address) {
   std::string text{phrase};
   text += ": '";
@@ -215,8 +220,16 @@ void MediaPlayer::OnPipelineEvent(uint64_t generation, const PipelineEvent& even
     case PipelineEvent::Kind::Title: {
       // The title arrives again with every tag update of the stream; only a change counts.
       if (event.text == m_lastTitle) break;
+      const bool firstTitle = m_lastTitle.empty();
       m_lastTitle = event.text;
       if (auto command = ParseScriptTitle(event.text)) {
+        // A listener that connects is given the title that is current, which may be a
+        // command this player already raised before it reconnected (a retry, a replay):
+        // that one is not raised twice.
+        std::string& lastCommand = m_lastCommandTitles[StreamOf(m_address)];
+        const bool repeated = firstTitle && lastCommand == event.text;
+        lastCommand = event.text;
+        if (repeated) break;
         Raise([type = command->type, param = command->param](MediaPlayerEvents& events) {
           events.ScriptCommand(type, param);
         });

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -166,6 +167,8 @@ class MediaPlayer {
   uint64_t m_generation = 0;
   bool m_started = false;  // audio ran in the current pipeline
   std::string m_lastTitle;
+  // The last command title raised per stream, across reconnections.
+  std::map<std::string, std::string> m_lastCommandTitles;
 
   PlayState m_state = PlayState::Undefined;
   std::string m_status;

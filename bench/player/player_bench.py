@@ -76,7 +76,7 @@ def cpu_pair(probe: str, address: str, seconds: float) -> dict:
         time.sleep(0.2)
     for program, process in processes.items():
         if program == "gst-play" and process.poll() is None:
-            process.send_signal(signal.SIGINT)
+            process.terminate()  # it does not end on SIGINT when not interactive
         _, status, usage = os.wait4(process.pid, 0)
         process.returncode = status
         results[program] = (usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024)

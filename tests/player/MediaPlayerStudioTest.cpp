@@ -167,11 +167,16 @@ TEST_F(StudioTest, ScriptCommandArrivesByteExactAndOtherTitlesAreNowPlaying) {
   auto command = std::find_if(log.commands.begin(), log.commands.end(), isOurs);
   EXPECT_EQ(command->param, param);
 
+  // Playing again connects anew, and the server hands out the current title, our command:
+  // it is not raised a second time.
+  media.controls().stop();
+  media.controls().play();
+  ASSERT_TRUE(WaitUntil([&] { return media.playState() == PlayState::Playing; }, 10s));
   const std::string title = "Blue Morning - 새벽의 노래";
   ASSERT_TRUE(studio().Title("quentasfm", title));
   ASSERT_TRUE(WaitUntil([&] { return media.nowPlayingTitle() == title; }, 15s));
-  // The command came once although the stream repeats its title with every tag update, and
-  // the plain title was no command.
+  // The command came once although the stream repeats its title with every tag update and
+  // on every connection, and the plain title was no command.
   EXPECT_EQ(std::count_if(log.commands.begin(), log.commands.end(), isOurs), 1);
   for (const auto& c : log.commands) EXPECT_NE(c.param, title);
   media.controls().stop();

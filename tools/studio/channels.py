@@ -387,16 +387,21 @@ def send(workdir: pathlib.Path, channel, type: str, param: str | bytes) -> None:
 # ---- the source client of one channel ---------------------------------------------------
 
 def _tone(hz: float, frames: int) -> bytes:
-    """Interleaved stereo S16LE of a sine at hz."""
+    """Interleaved stereo S16LE of a sine at hz (a multiple of HZ_STEP)."""
+    # Every tone of the plan repeats exactly after SAMPLE_RATE / HZ_STEP frames, so one such
+    # block is computed and repeated.
+    period = SAMPLE_RATE // HZ_STEP
     step = 2.0 * math.pi * hz / SAMPLE_RATE
     peak = AMPLITUDE * 32767.0
-    mono = [int(peak * math.sin(step * i)) for i in range(frames)]
-    stereo = array.array("h", bytes(4 * frames))
-    stereo[0::2] = array.array("h", mono)
-    stereo[1::2] = array.array("h", mono)
+    mono = array.array("h", (int(peak * math.sin(step * i)) for i in range(period)))
+    stereo = array.array("h", bytes(4 * period))
+    stereo[0::2] = mono
+    stereo[1::2] = mono
     if sys.byteorder != "little":
         stereo.byteswap()
-    return stereo.tobytes()
+    block = stereo.tobytes()
+    repeats = frames // period + 1
+    return (block * repeats)[:4 * frames]
 
 
 def _wav_header() -> bytes:
@@ -419,7 +424,6 @@ def _feed(workdir: pathlib.Path, index: int) -> None:
 
     signal.signal(signal.SIGTERM, on_term)
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    cache: dict[int, bytes] = {}
     while running:
         state = _load_state(workdir)
         args = ["gst-launch-1.0", "-q", "fdsrc", "fd=0", "!", "wavparse", "ignore-length=true",
@@ -438,11 +442,7 @@ def _feed(workdir: pathlib.Path, index: int) -> None:
             frames = int(((moment + 1) * STEP_S - now) * SAMPLE_RATE)
             while running and encoder.poll() is None:
                 hz = BASE_HZ[index] + HZ_STEP * (moment % STEPS)
-                if frames == STEP_S * SAMPLE_RATE:
-                    if moment % STEPS not in cache:
-                        cache[moment % STEPS] = _tone(hz, frames)
-                    encoder.stdin.write(cache[moment % STEPS])
-                elif frames > 0:
+                if frames > 0:
                     encoder.stdin.write(_tone(hz, frames))
                 moment += 1
                 frames = STEP_S * SAMPLE_RATE
