@@ -49,4 +49,10 @@ class PlayerHost {
 
   // The server clock's lead over ours in days, once the schedule told it; none before.
   virtual std::optional<double> ServerClockOffsetDays() const = 0;
+
+  // A line for the diagnostic log; the main window writes it only in diagnostic mode.
+  virtual void Log(const std::string& /*text*/) {}
+
+  // Runs the automatic update check (the player's timer asks every 5 hours).
+  virtual void RunUpdateCheck() {}
 };

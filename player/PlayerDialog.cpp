@@ -1,0 +1,871 @@
+#include "PlayerDialog.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <ctime>
+
+#include "BroadcasterHosts.h"
+#include "IGateway.h"
+#include "MessageBox.h"
+#include "PictureImage.h"
+#include "PictureSlider.h"
+#include "PlayerConfig.h"
+#include "ScrollingTextLine.h"
+#include "ShellOpen.h"
+#include "SkinButton.h"
+#include "SkinDescription.h"
+#include "StatusText.h"
+#include "StreamToken.h"
+#include "WindowShape.h"
+
+namespace ids = player_ids;
+using skin::SkinElementId;
+
+namespace {
+
+constexpr char kInitialStoryText[] = "사연&신청곡 남기기\n제작진에게 전달됩니다.";
+constexpr int kStoryMaxChars = 200;
+constexpr uint16_t kNewsCoverBitmap = 205;
+constexpr char kUpgradeQuestion[] =
+    "보이는 라디오가 탑재된 새로운 키보를 설치하시려면  \r\n현재 실행중인 키보를 종료해야 "
+    "합니다. \r\n\r\n종료하지 않고 새로운 키보를 설치하시면 오류가 발생할 수 "
+    "있습니다.\r\n\r\n키보를 종료하시겠습니까?";
+
+// The skin elements of the channel buttons, by channel index.
+struct ChannelElements {
+  SkinElementId off;
+  SkinElementId on;
+};
+constexpr std::array<ChannelElements, kChannels.size()> kChannelElements = {{
+    {SkinElementId::VEXA, SkinElementId::VEXA_On},
+    {SkinElementId::TOLO, SkinElementId::TOLO_On},
+    {SkinElementId::DUNA, SkinElementId::DUNA_On},
+}};
+static_assert(kChannelElements.size() == kChannels.size());
+
+// Every skinned button of the window.
+constexpr uint32_t kButtonIds[] = {
+    ids::kTolo,      ids::kVexa,    ids::kDuna,     ids::kPlay, ids::kStop,     ids::kLayoutSwitch,
+    ids::kClose,     ids::kMute,    ids::kRewind,   ids::kMenu, ids::kSkinHome, ids::kSendStory,
+    ids::kMemoBoard, ids::kEditTab, ids::kMusicTab, ids::kFold};
+
+QRect ToQRect(const skin::SkinRect& r) {
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+QColor ToQColor(skin::SkinColor c) {
+  return QColor(skin::RedOf(c), skin::GreenOf(c), skin::BlueOf(c));
+}
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+PlayerDialog::PlayerDialog(PlayerHost& host, QWidget* parent)
+    : skin::SkinnedWindow(parent, Qt::Window | Qt::FramelessWindowHint), m_host(host) {
+  setObjectName(QStringLiteral("PlayerDialog"));
+  setWindowTitle(QStringLiteral("Kivo"));
+  m_player = std::make_unique<player::MediaPlayer>(static_cast<MediaPlayerEvents*>(this));
+  CreateControls();
+  m_workArea = ComputeWorkArea();
+}
+
+PlayerDialog::~PlayerDialog() {
+  // The media player's events must not reach a half-destroyed window.
+  if (m_player) m_player->SetEvents(nullptr);
+}
+
+// ---- controls --------------------------------------------------------------------------
+
+void PlayerDialog::CreateControls() {
+  for (uint32_t id : kButtonIds) AddButton(id);
+
+  m_volume = new skin::PictureSlider(this, ids::kVolume);
+  m_volumeCompact = new skin::PictureSlider(this, ids::kVolumeCompact);
+  for (skin::PictureSlider* slider : {m_volume, m_volumeCompact}) {
+    slider->setObjectName(QStringLiteral("ctl%1").arg(slider->ControlId()));
+    slider->SetLimits(0, 100);
+    slider->setCursor(Qt::PointingHandCursor);
+  }
+
+  m_programName = new skin::ScrollingTextLine(this);
+  m_programName->setObjectName(QStringLiteral("ctl%1").arg(ids::kProgramName));
+  m_musicName = new skin::ScrollingTextLine(this);
+  m_musicName->setObjectName(QStringLiteral("ctl%1").arg(ids::kMusicName));
+  m_musicName->setCursor(Qt::PointingHandCursor);
+
+  QFont small(QStringLiteral("Gulim"));
+  small.setPixelSize(11);
+  m_statusLine = new QLabel(this);
+  m_statusLine->setObjectName(QStringLiteral("ctl%1").arg(ids::kStatusLine));
+  m_dateLine = new QLabel(this);
+  m_dateLine->setObjectName(QStringLiteral("ctl%1").arg(ids::kDateLine));
+  for (QLabel* label : {m_statusLine, m_dateLine}) {
+    label->setFont(small);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+  m_channelLogo = new QPushButton(this);
+  m_channelLogo->setObjectName(QStringLiteral("ctl%1").arg(ids::kChannelLogo));
+  m_channelLogo->setFlat(true);
+  m_channelLogo->setFocusPolicy(Qt::NoFocus);
+  m_channelLogo->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+  connect(m_channelLogo, &QPushButton::clicked, this, [this] { PostCommand(ids::kChannelLogo); });
+
+  m_storyText = new QPlainTextEdit(this);
+  m_storyText->setObjectName(QStringLiteral("ctl%1").arg(ids::kStoryText));
+  m_storyText->setFrameShape(QFrame::NoFrame);
+  m_storyText->setFont(small);
+  m_storyText->setPlainText(QString::fromUtf8(kInitialStoryText));
+  connect(m_storyText, &QPlainTextEdit::textChanged, this, [this] {
+    const QString text = m_storyText->toPlainText();
+    if (text.size() > kStoryMaxChars) m_storyText->setPlainText(text.left(kStoryMaxChars));
+  });
+
+  m_newsCover = new QLabel(this);
+  m_newsCover->setObjectName(QStringLiteral("ctl%1").arg(ids::kNewsCover));
+  if (auto cover = skin::LoadBuiltinPicture(kNewsCoverBitmap, skin::ResourceKind::Bitmap);
+      cover.picture)
+    m_newsCover->setPixmap(QPixmap::fromImage(skin::ToQImage(*cover.picture)));
+  m_newsCover->hide();  // the now-playing display decides when it covers the story area
+
+  m_strip = new QLabel(this);
+  m_strip->setObjectName(QStringLiteral("ctl%1").arg(ids::kStrip));
+  m_strip->hide();
+}
+
+skin::SkinButton* PlayerDialog::AddButton(uint32_t id) {
+  auto* button = new skin::SkinButton(this, id);
+  button->setObjectName(QStringLiteral("ctl%1").arg(id));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFocusPolicy(Qt::NoFocus);
+  m_buttons[id] = button;
+  return button;
+}
+
+QWidget* PlayerDialog::Control(uint32_t id) const {
+  if (auto it = m_buttons.find(id); it != m_buttons.end()) return it->second;
+  switch (id) {
+    case ids::kVolume:
+      return m_volume;
+    case ids::kVolumeCompact:
+      return m_volumeCompact;
+    case ids::kProgramName:
+      return m_programName;
+    case ids::kMusicName:
+      return m_musicName;
+    case ids::kStatusLine:
+      return m_statusLine;
+    case ids::kDateLine:
+      return m_dateLine;
+    case ids::kChannelLogo:
+      return m_channelLogo;
+    case ids::kStoryText:
+      return m_storyText;
+    case ids::kNewsCover:
+      return m_newsCover;
+    case ids::kStrip:
+      return m_strip;
+    default:
+      return nullptr;
+  }
+}
+
+const skin::SkinElement& PlayerDialog::Element(SkinElementId id) const {
+  return Skin().Element(id);
+}
+
+bool PlayerDialog::Compact() const {
+  return m_host.Config().ShowType == 0;
+}
+
+void PlayerDialog::Log(const std::string& text) {
+  m_host.Log(text);
+}
+
+void PlayerDialog::SetButtonElement(uint32_t id, SkinElementId element) {
+  if (auto it = m_buttons.find(id); it != m_buttons.end())
+    skin::ApplySkinElementToButton(*it->second, Element(element));
+}
+
+void PlayerDialog::SetupSlider(skin::PictureSlider& slider, SkinElementId track,
+                               SkinElementId filled, SkinElementId thumb) {
+  const skin::SkinElement& trackElement = Element(track);
+  slider.SetTrackPictures(0, 0, true, trackElement.hover.color, 0, 0, trackElement.hover.handle,
+                          Element(filled).hover.handle, ToQRect(trackElement.hover.rect));
+  const skin::SkinElement& thumbElement = Element(thumb);
+  slider.SetThumbPictures(0, 0, true, thumbElement.hover.color, 0, 0, thumbElement.hover.handle,
+                          nullptr);
+}
+
+void PlayerDialog::LoadFullImages() {
+  SetButtonElement(ids::kRewind, m_recLit ? SkinElementId::Rec_On : SkinElementId::Rec);
+  SetButtonElement(ids::kMenu, SkinElementId::Setting);
+  SetButtonElement(ids::kSkinHome, SkinElementId::SkinHome);
+  SetupSlider(*m_volume, SkinElementId::Channel, SkinElementId::Channel_Act, SkinElementId::Thumb);
+  SetupSlider(*m_volumeCompact, SkinElementId::Channel_Min, SkinElementId::Channel_Act_Min,
+              SkinElementId::Thumb_Min);
+  SetButtonElement(ids::kSendStory, SkinElementId::EditSend);
+  SetButtonElement(ids::kMemoBoard, SkinElementId::GoBBS);
+  SetButtonElement(ids::kEditTab, SkinElementId::EditTab);
+  SetButtonElement(ids::kMusicTab, SkinElementId::MusicTab);
+  SetButtonElement(ids::kFold, SkinElementId::BtnUp);
+
+  // The story box: the skin's edit-box picture as its pattern, dark grey text.
+  QPalette palette = m_storyText->palette();
+  palette.setColor(QPalette::Text, QColor(64, 64, 64));
+  if (const auto& picture = Element(SkinElementId::Editbox).hover.handle)
+    palette.setBrush(QPalette::Base, QBrush(QPixmap::fromImage(skin::ToQImage(*picture))));
+  else
+    palette.setColor(QPalette::Base, Qt::white);
+  m_storyText->setPalette(palette);
+
+  const QColor programColor = ToQColor(Skin().programTextColor);
+  for (QLabel* label : {m_statusLine, m_dateLine}) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, programColor);
+    label->setPalette(p);
+  }
+  for (auto [line, element] : {std::pair{m_programName, SkinElementId::Program},
+                               std::pair{m_musicName, SkinElementId::Music}}) {
+    line->SetTextColor(programColor);
+    line->SetBackColor(ToQColor(Element(element).hover.color));
+  }
+}
+
+void PlayerDialog::PlaceControls(bool compact) {
+  for (const ControlPlacement& placement : ControlPlacements()) {
+    QWidget* control = Control(placement.id);
+    if (!control) continue;
+    if (auto rect = ControlRect(placement, Skin(), compact)) {
+      control->setGeometry(ToQRect(*rect));
+      control->show();
+    } else {
+      control->hide();
+    }
+  }
+}
+
+// The programme display's own layout belongs to the now-playing display; until it exists the
+// status line, date line and channel logo take fixed places inside the programme area.
+void PlayerDialog::LayOutProgrammeDisplay() {
+  const bool normal = !Compact();
+  const QRect area = ToQRect(Element(SkinElementId::ProgramBG).hover.rect);
+  const QRect program = ToQRect(Element(SkinElementId::Program).hover.rect);
+  const QRect music = ToQRect(Element(SkinElementId::Music).hover.rect);
+  m_channelLogo->setGeometry(area.left() + 4, area.top() + 4, 60, program.top() - area.top() - 6);
+  m_dateLine->setGeometry(area.left() + 68, area.top() + 4, area.right() - area.left() - 70,
+                          program.top() - area.top() - 6);
+  m_statusLine->setGeometry(program.left(), music.bottom() + 2, program.width(),
+                            std::max(12, area.bottom() - music.bottom() - 4));
+  for (QWidget* control : {static_cast<QWidget*>(m_channelLogo), static_cast<QWidget*>(m_dateLine),
+                           static_cast<QWidget*>(m_statusLine)})
+    control->setVisible(normal);
+}
+
+void PlayerDialog::RefreshChannelDisplay() {
+  const int selected = Cfg().SelChannel;
+  for (const Channel& channel : kChannels) {
+    const ChannelElements& elements = kChannelElements[static_cast<size_t>(channel.index)];
+    SetButtonElement(channel.buttonId, channel.index == selected ? elements.on : elements.off);
+  }
+  if (IsChannel(selected)) {
+    const auto logo = skin::LoadBuiltinPicture(kChannels[static_cast<size_t>(selected)].logoBitmap,
+                                               skin::ResourceKind::Bitmap);
+    if (logo.picture) {
+      const QPixmap pixmap = QPixmap::fromImage(skin::ToQImage(*logo.picture));
+      m_channelLogo->setIcon(pixmap);
+      m_channelLogo->setIconSize(pixmap.size());
+    } else {
+      m_channelLogo->setIcon(QIcon());
+      m_channelLogo->setText(QString::fromUtf8(kChannels[static_cast<size_t>(selected)].name));
+    }
+  }
+  // The programme display, the logo page's "fChangeChannel" and leaving rewind mode join
+  // here with the now-playing display and the rewind panel.
+}
+
+// ---- start-up and channels ---------------------------------------------------------------
+
+int PlayerDialog::StartPlayer() {
+  if (!m_host.RunLogin(1)) return 0;
+
+  setWindowTitle(QStringLiteral("Kivo"));
+  Log("StartTivel Call");
+
+  CPlayerConfig& cfg = Cfg();
+  for (skin::PictureSlider* slider : {m_volume, m_volumeCompact}) {
+    slider->SetLimits(0, 100);
+    slider->SetSliderPosition(cfg.Volume);
+  }
+  if (cfg.ShowType == -1) cfg.ShowType = 1;
+  m_savedShowType = cfg.ShowType;
+  ApplyLayout(cfg.ShowType, true);
+
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 0, 0);
+  cfg.Playercx = ClampSavedCoordinate(cfg.Playercx, screenRect.width());
+  cfg.Playercy = ClampSavedCoordinate(cfg.Playercy, screenRect.height());
+  move(cfg.Playercx, cfg.Playercy);
+  m_workArea = ComputeWorkArea();
+  ClampIntoWorkArea();
+
+  SetTimer(kTimerNowPlaying, 500);
+  SetTimer(kTimerSideAd, 500);
+
+  Log("\t\tInitPlayer Call");
+  ReplayCurrentChannel();
+  Log("\t\tInitPlayer End");
+
+  // The broadcast schedule loads here and every 5 hours once the schedule store exists.
+  SetTimer(kTimerSchedule, kFiveHoursMs);
+  return 1;
+}
+
+std::string PlayerDialog::BuildStreamToken() const {
+  const CPlayerConfig& cfg = m_host.Config();
+  StreamTokenInput input{cfg.UserId, cfg.MemberText1, cfg.MemberText2, std::nullopt};
+  if (auto offset = m_host.ServerClockOffsetDays())
+    input.minutes = StreamTokenMinutes(std::time(nullptr), *offset);
+  return ::BuildStreamToken(input);
+}
+
+void PlayerDialog::SelectChannel(int index) {
+  if (!IsChannel(index) || index == Cfg().SelChannel) return;
+  m_musicName->hide();
+  m_programName->hide();
+
+  const std::string url = ChannelStreamUrl(m_host.Hosts().MediaServer(), index);
+  if (!m_player) return;
+  Log("MediaServer");
+  m_player->Error().clearErrorQueue();
+
+  Cfg().SelChannel = static_cast<int16_t>(index);
+  Cfg().WriteIniInt("SETTING", "SelChannel", index);
+  RefreshChannelDisplay();
+
+  const std::string address = url + BuildStreamToken();
+  Log(address);
+  m_player->setURL(address);
+  SetPlayMode(1);
+  Log(address);
+}
+
+void PlayerDialog::ReplayCurrentChannel() {
+  const int stored = Cfg().SelChannel;
+  Cfg().SelChannel = kNoChannel;
+  SelectChannel(StoredChannelToPlay(stored));
+  const int volume = std::clamp(Cfg().Volume, 0, 100);
+  if (m_player) m_player->settings().setVolume(volume);
+  m_volume->SetSliderPosition(volume);
+  m_volumeCompact->SetSliderPosition(volume);
+}
+
+void PlayerDialog::SetPlayMode(int mode) {
+  m_recLit = false;
+  SetButtonElement(ids::kRewind, SkinElementId::Rec);
+  const bool compact = Compact();
+  const size_t channel = IsChannel(Cfg().SelChannel) ? static_cast<size_t>(Cfg().SelChannel) : 0;
+
+  gateway::IGateway* bridge = Cfg().OnUseRec == 1 ? m_host.Gateway() : nullptr;
+  // A failing bridge call only loses time-shift; playing goes on.
+  if (bridge && bridge->SetMode(0) < 0) Log("Gateway SetMode failed");
+
+  if (mode == 0) {
+    m_playMode = 0;
+    // A retry still pending from an earlier failure would restart what the listener stopped.
+    KillTimer(kTimerRetry);
+    if (m_player) m_player->controls().stop();
+    Log("STOP");
+    SetButtonElement(ids::kPlay, compact ? SkinElementId::Play_Min : SkinElementId::Play);
+    m_programName->SetText(Q(m_programTitle), false);
+    m_musicName->SetText(QString(), false);
+  } else {
+    m_playMode = 1;
+    if (m_player) m_player->controls().play();
+    Log("PLAY");
+    SetButtonElement(ids::kPlay, compact ? SkinElementId::Play_Min : SkinElementId::Play_On);
+    SetTimer(kTimerPositionPoll, 500);
+    SetTimer(kTimerRecLit, kRecLitDelayMs);
+    if (!m_musicNames[channel].empty()) {
+      m_programName->SetText(Q(m_programTitle), false);
+      m_musicName->SetText(Q(m_musicNames[channel]), true);
+    } else {
+      m_programName->SetText(Q(m_programTitle), true);
+    }
+  }
+  if (!compact) {
+    m_programName->show();
+    m_musicName->show();
+  }
+  SetStatusLine(StatusLine(m_statusText, ""));
+  UpdatePlayStatus();
+}
+
+void PlayerDialog::UpdatePlayStatus() {
+  QWidget* play = Control(ids::kPlay);
+  QWidget* stop = Control(ids::kStop);
+  QWidget* rewind = Control(ids::kRewind);
+  if (m_rewindPanelVisible) {
+    rewind->hide();
+    play->hide();
+    stop->hide();
+    return;
+  }
+  const bool compact = Compact();
+  const auto& playRect =
+      Element(compact ? SkinElementId::Play_Min : SkinElementId::Play).hover.rect;
+  const auto& stopRect =
+      Element(compact ? SkinElementId::Stop_Min : SkinElementId::Stop).hover.rect;
+  const PlayStopVisibility shown = PlayStopButtons(playRect, stopRect, m_playMode);
+  play->setVisible(shown.play);
+  stop->setVisible(shown.stop);
+  // The logo page's "PlayStatus" call joins here with the web panes.
+  if (ControlRect(*FindControlPlacement(ids::kRewind), Skin(), compact)) rewind->show();
+}
+
+void PlayerDialog::SetStatusLine(const std::string& text) {
+  m_statusLine->setText(Q(text));
+}
+
+// ---- media player events -----------------------------------------------------------------
+
+void PlayerDialog::PlayStateChange(int32_t newState) {
+  if (m_inPlayStateChange || !m_host.IsReady()) return;
+  m_inPlayStateChange = true;
+  const auto state = static_cast<player::PlayState>(newState);
+  if (state == player::PlayState::Stopped || state == player::PlayState::Playing)
+    m_lastPlayState = newState;
+  if (state == player::PlayState::Stopped) PostMessage(kMsgTrayTick, 0, 0);
+  if (state == player::PlayState::Playing) {
+    if (gateway::IGateway* bridge = m_host.Gateway())
+      if (bridge->Init(Cfg().OnUseRec == 1 ? 1 : 0) < 0) Log("Gateway Init failed");
+    if (Cfg().SelChannel != m_lastPlayingChannel) {
+      m_lastPlayingChannel = Cfg().SelChannel;
+      PostMessage(kMsgTrayTick, 0, 1);
+      SetTimer(kTimerRecLit, kRecLitDelayMs);
+    }
+  }
+  if (m_player) {
+    const std::string status = ShortenStatus(m_player->status());
+    if (status != m_statusText) {
+      m_statusText = status;
+      SetStatusLine(StatusLine(m_statusText, ""));
+      if (Cfg().Admin)
+        m_storyText->setPlainText(Q(m_statusText + " \r\n" + m_programId + " \r\n" +
+                                    m_programTitle + " \r\n" + m_programHomeUrl));
+    }
+  }
+  m_inPlayStateChange = false;
+}
+
+void PlayerDialog::ScriptCommand(const std::string&, const std::string&) {
+  // Stream script commands are handled by their own command handler once it exists.
+}
+
+void PlayerDialog::Error() {
+  if (!m_player) return;
+  auto queue = m_player->Error();
+  for (int32_t i = 0; i < queue.errorCount(); ++i) {
+    const player::MediaErrorItem item = queue.item(i);
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(item.errorCode));
+    Log(std::string("MediaPlayer Error ") + code + " " + item.errorDescription);
+  }
+  // A stream that failed while it should play is tried again in 30 s.
+  if (m_playMode == 1) SetTimer(kTimerRetry, kRetryDelayMs);
+}
+
+// ---- layout ------------------------------------------------------------------------------
+
+void PlayerDialog::ApplyLayout(int showType, bool full) {
+  if (!m_host.IsReady()) return;
+  CPlayerConfig& cfg = Cfg();
+  if (cfg.OnTop) SetTopmost(true);
+  cfg.ShowType = static_cast<int16_t>(showType);
+  if (full) LoadFullImages();
+
+  QSize size;
+  if (showType != 0) {
+    skin::ShapeWindowFromBackground(size, &Element(SkinElementId::BKMax), *this, m_strip,
+                                    showType == 2 ? skin::ShapeMode::Full : skin::ShapeMode::Short);
+    SetButtonElement(ids::kLayoutSwitch, SkinElementId::System1);
+    SetButtonElement(ids::kClose, SkinElementId::System2);
+    SetButtonElement(ids::kPlay,
+                     m_lastPlayState == 3 ? SkinElementId::Play_On : SkinElementId::Play);
+    SetButtonElement(ids::kStop, SkinElementId::Stop);
+    SetMuteLook(!m_wasMuted);
+    RefreshChannelDisplay();
+    PlaceControls(false);
+    m_volume->setGeometry(ToQRect(Element(SkinElementId::Channel).hover.rect));
+  } else {
+    skin::ShapeWindowFromBackground(size, &Element(SkinElementId::BKMin), *this, m_strip,
+                                    skin::ShapeMode::Plain);
+    SetButtonElement(ids::kLayoutSwitch, SkinElementId::System1_Min);
+    SetButtonElement(ids::kClose, SkinElementId::System2_Min);
+    SetButtonElement(ids::kPlay, SkinElementId::Play_Min);
+    SetButtonElement(ids::kStop, SkinElementId::Stop_Min);
+    SetMuteLook(!m_wasMuted);
+    PlaceControls(true);
+    m_volumeCompact->setGeometry(ToQRect(Element(SkinElementId::Channel_Min).hover.rect));
+  }
+  // The strip lies over the controls along the short shape's bottom edge.
+  if (m_strip->isVisible()) m_strip->raise();
+  LayOutProgrammeDisplay();
+  UpdatePlayStatus();
+}
+
+void PlayerDialog::ToggleLayout() {
+  if (Cfg().ShowType == 0) {
+    ApplyLayout(1, false);
+  } else {
+    RefreshChannelDisplay();
+    ApplyLayout(0, false);
+  }
+  update();
+  ReapplyDockedEdges();
+}
+
+void PlayerDialog::FoldLowerPane() {
+  Cfg().ShowType = 1;
+  QSize size;
+  skin::ShapeWindowFromBackground(size, &Element(SkinElementId::BKMax), *this, m_strip,
+                                  skin::ShapeMode::Short);
+  m_strip->raise();
+}
+
+void PlayerDialog::UnfoldLowerPane() {
+  Cfg().ShowType = 2;
+  QSize size;
+  skin::ShapeWindowFromBackground(size, &Element(SkinElementId::BKMax), *this, m_strip,
+                                  skin::ShapeMode::Full);
+  // The lower pane's refresh and the logo page's "fChangeChannel" join here with the
+  // now-playing display.
+  ClampIntoWorkArea();
+}
+
+void PlayerDialog::SetTopmost(bool topmost) {
+  if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) return;
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+  if (visible) show();  // changing the flags hides the window
+}
+
+// ---- volume and mute ---------------------------------------------------------------------
+
+void PlayerDialog::SetMuteLook(bool muted) {
+  const bool compact = Compact();
+  SkinElementId element = compact ? SkinElementId::Mute_Min : SkinElementId::Mute;
+  if (muted) element = compact ? SkinElementId::Mute_On_Min : SkinElementId::Mute_On;
+  SetButtonElement(ids::kMute, element);
+}
+
+void PlayerDialog::ToggleMute() {
+  if (!m_player) return;
+  const bool wasMuted = m_player->settings().mute();
+  m_wasMuted = wasMuted ? 1 : 0;
+  SetMuteLook(!wasMuted);
+  m_player->settings().setMute(!wasMuted);
+}
+
+void PlayerDialog::OnSliderMoving(uint32_t sliderId, int position) {
+  if (sliderId == ids::kVolume)
+    m_volumeCompact->SetSliderPosition(position);
+  else if (sliderId == ids::kVolumeCompact)
+    m_volume->SetSliderPosition(position);
+  else
+    return;
+  if (position < 0 || position > 100) return;
+  if (m_player) m_player->settings().setVolume(position);
+  Cfg().Volume = position;
+}
+
+void PlayerDialog::OnSliderReleased() {
+  if (m_player && m_player->settings().mute()) ToggleMute();
+  SetMuteLook(false);
+}
+
+// ---- show, hide, close -------------------------------------------------------------------
+
+void PlayerDialog::ShowPlayer() {
+  CPlayerConfig& cfg = Cfg();
+  if (cfg.ShowType == -1) cfg.ShowType = m_savedShowType;
+  show();
+  raise();
+  activateWindow();
+}
+
+void PlayerDialog::HidePlayer() {
+  hide();
+  CPlayerConfig& cfg = Cfg();
+  if (cfg.ShowType != -1) {
+    m_savedShowType = cfg.ShowType;
+    cfg.ShowType = -1;
+  }
+  m_host.LaunchEndingPopup(false);
+}
+
+void PlayerDialog::CloseBehaviour() {
+  if (Cfg().OnCloseType)
+    m_host.PostExitCommand();
+  else
+    HidePlayer();
+}
+
+void PlayerDialog::closeEvent(QCloseEvent* event) {
+  // The desktop's close request is the close button's; the program's own close goes through.
+  if (event->spontaneous()) {
+    event->ignore();
+    CloseBehaviour();
+    return;
+  }
+  skin::SkinnedWindow::closeEvent(event);
+}
+
+void PlayerDialog::UpgradePrompt() {
+  if (m_visibleRadio != 1) return;
+  const auto answer =
+      platform::ShowMessageBox(this, kUpgradeQuestion, platform::MessageBoxButtons::YesNo);
+  OpenUrl(m_host.Hosts().WebServer() + "/player/PlayerLink.asp?type=100");
+  if (answer == platform::MessageBoxResult::Yes) m_host.PostExitCommand();
+}
+
+void PlayerDialog::OpenUrl(const std::string& url) {
+  // The hidden opener page takes the address first once the web panes exist; until then,
+  // and whenever it fails, the desktop opens it.
+  if (url.empty()) return;
+  platform::OpenAddress(url);
+}
+
+void PlayerDialog::OnRecTime(int32_t state, int32_t position, int32_t total) {
+  m_recFirst.store(state, std::memory_order_relaxed);
+  m_recPosition.store(position, std::memory_order_relaxed);
+  m_recTotal.store(total, std::memory_order_relaxed);
+}
+
+PlayerDialog::RecordedRange PlayerDialog::RecordedTimes() const {
+  return {m_recFirst.load(std::memory_order_relaxed), m_recPosition.load(std::memory_order_relaxed),
+          m_recTotal.load(std::memory_order_relaxed)};
+}
+
+// ---- messages, commands, timers ----------------------------------------------------------
+
+platform::LResult PlayerDialog::OnMessage(uint32_t message, platform::WParam wParam,
+                                          platform::LParam lParam) {
+  switch (message) {
+    case kMsgTrayTick:
+      TrayTick(wParam, lParam);
+      return 0;
+    case skin::kMsgSliderMoving:
+      OnSliderMoving(static_cast<uint32_t>(wParam), static_cast<int>(lParam));
+      return 0;
+    case skin::kMsgSliderMoved:
+      OnSliderReleased();
+      return 0;
+    case kMsgStoryAnswer:
+    case kMsgMemoSwitchedOff:
+      // The story box and the memo notices answer these once they exist.
+      return 0;
+    default:
+      return skin::SkinnedWindow::OnMessage(message, wParam, lParam);
+  }
+}
+
+bool PlayerDialog::OnCommand(uint32_t commandId) {
+  if (ChannelIndex channel = ChannelForCommand(commandId); channel != kNoChannel) {
+    SelectChannel(channel);
+    return true;
+  }
+  switch (commandId) {
+    case ids::kPlay:
+      SetPlayMode(1);
+      return true;
+    case ids::kStop:
+      SetPlayMode(0);
+      return true;
+    case ids::kLayoutSwitch:
+      ToggleLayout();
+      return true;
+    case ids::kClose:
+    case kIdOk:
+    case kIdCancel:
+      CloseBehaviour();
+      return true;
+    case ids::kMute:
+      ToggleMute();
+      return true;
+    case ids::kMenu:
+      m_host.ShowTrayMenu();
+      return true;
+    case ids::kSkinHome:
+      if (!Skin().homeUrl.empty()) OpenUrl(Skin().homeUrl);
+      return true;
+    case ids::kProgramName:
+      if (!m_programHomeUrl.empty()) OpenUrl(m_programHomeUrl);
+      return true;
+    case ids::kFold:
+      FoldLowerPane();
+      return true;
+    case ids::kUnfold:
+      UnfoldLowerPane();
+      return true;
+    case ids::kUpgradePrompt:
+      UpgradePrompt();
+      return true;
+    case ids::kChannelLogo:
+      if (Cfg().Admin) {
+        char text[96];
+        std::snprintf(text, sizeof text, "SPI_GETWORKAREA (%d,%d,%d,%d)", m_workArea.left,
+                      m_workArea.top, m_workArea.right, m_workArea.bottom);
+        // The notice window shows this with "TEST!!TEST" once the notices exist.
+        Log(text);
+      }
+      return true;
+    default:
+      // Rewind (1014), the story and memo buttons and the tabs belong to the rewind panel,
+      // the stories and the now-playing display.
+      return false;
+  }
+}
+
+void PlayerDialog::OnTimer(uint32_t timerId) {
+  switch (timerId) {
+    case kTimerPositionPoll:
+      if (!m_player || !m_player->controls().currentPositionString().empty())
+        KillTimer(kTimerPositionPoll);
+      return;
+    case kTimerPositionDisplay:
+      if (m_player) {
+        const std::string position = m_player->controls().currentPositionString();
+        if (position != m_positionText) {
+          m_positionText = position;
+          SetStatusLine(StatusLine(m_statusText, m_positionText));
+        }
+      }
+      return;
+    case kTimerSchedule:
+      SetTimer(kTimerSchedule, kFiveHoursMs);
+      // The broadcast schedule reloads here once the schedule store exists.
+      return;
+    case kTimerUpdateCheck:
+      m_host.RunUpdateCheck();
+      SetTimer(kTimerUpdateCheck, kFiveHoursMs);
+      return;
+    case kTimerTrayTick1:
+      PostMessage(kMsgTrayTick, 0, 1);
+      return;
+    case kTimerTrayTick2:
+      PostMessage(kMsgTrayTick, 0, 2);
+      return;
+    case kTimerRetry:
+      KillTimer(kTimerRetry);
+      SetPlayMode(1);
+      return;
+    case kTimerRecLit:
+      KillTimer(kTimerRecLit);
+      if (Cfg().OnUseRec == 1 && !m_recLit && !m_rewindPanelVisible) {
+        m_recLit = true;
+        SetButtonElement(ids::kRewind, SkinElementId::Rec_On);
+      }
+      return;
+    case kTimerNowPlaying:
+      KillTimer(kTimerNowPlaying);
+      NowPlayingLookup();
+      return;
+    case kTimerSideAd:
+      KillTimer(kTimerSideAd);
+      // The side advertisement window opens here once the web windows exist.
+      return;
+    default:
+      skin::SkinnedWindow::OnTimer(timerId);
+  }
+}
+
+// The now-playing lookup itself comes with the programme display; the timers it starts are
+// the player's own and run from here already.
+void PlayerDialog::NowPlayingLookup() {
+  if (!TimerArmed(kTimerPositionDisplay)) SetTimer(kTimerPositionDisplay, 1000);
+  if (!TimerArmed(kTimerUpdateCheck))
+    SetTimer(kTimerUpdateCheck, kFiveHoursMs + QRandomGenerator::global()->bounded(60));
+  if (!TimerArmed(kTimerTrayTick1)) {
+    SetTimer(kTimerTrayTick1, 1500);
+    // The second tick runs 200 ms behind the first, so a playing icon changes twice.
+    QTimer::singleShot(200, this, [this] { SetTimer(kTimerTrayTick2, 1500); });
+  }
+}
+
+void PlayerDialog::TrayTick(platform::WParam wParam, platform::LParam lParam) {
+  if (m_inTrayTick) return;
+  m_inTrayTick = true;
+  const int kind = TrayIconTicker::KindOf(wParam, lParam);
+  if (auto image = m_trayTicker.Tick(kind, m_lastPlayState))
+    m_host.DrawTrayIcon(image->element, image->image);
+  m_bMsgOn = m_trayTicker.MessageAlertOn() ? 1 : 0;
+  m_inTrayTick = false;
+}
+
+// ---- placement ---------------------------------------------------------------------------
+
+ScreenRect PlayerDialog::ComputeWorkArea() const {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QRect area = screen->availableGeometry();
+  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+ScreenRect PlayerDialog::WindowRect() const {
+  const QPoint at = pos();
+  return {at.x(), at.y(), at.x() + width(), at.y() + height()};
+}
+
+void PlayerDialog::MoveTo(const ScreenRect& rect) {
+  if (rect.left != x() || rect.top != y()) move(rect.left, rect.top);
+}
+
+void PlayerDialog::ClampIntoWorkArea() {
+  ScreenRect rect = WindowRect();
+  m_dockedEdges = ClampToWorkArea(rect, m_workArea);
+  MoveTo(rect);
+}
+
+void PlayerDialog::ReapplyDockedEdges() {
+  MoveTo(ApplyDockedEdges(WindowRect(), m_dockedEdges, m_workArea));
+}
+
+void PlayerDialog::moveEvent(QMoveEvent* event) {
+  skin::SkinnedWindow::moveEvent(event);
+  if (Cfg().MoveFree) return;
+  ScreenRect rect = WindowRect();
+  m_dockedEdges = ClampToWorkArea(rect, m_workArea);
+  MoveTo(rect);
+}
+
+void PlayerDialog::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return skin::SkinnedWindow::mousePressEvent(event);
+  // A press on the background drags the window: the window manager's move where it offers
+  // one, our own otherwise.
+  m_manualDrag = !(windowHandle() && windowHandle()->startSystemMove());
+  m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void PlayerDialog::mouseMoveEvent(QMouseEvent* event) {
+  if (m_manualDrag && (event->buttons() & Qt::LeftButton))
+    move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void PlayerDialog::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) m_manualDrag = false;
+  if (event->button() == Qt::RightButton) m_host.ShowTrayMenu();
+}

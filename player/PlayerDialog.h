@@ -1,0 +1,215 @@
+#pragma once
+
+#include <QPoint>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ChannelTable.h"
+#include "MediaPlayer.h"
+#include "Placement.h"
+#include "PlayerHost.h"
+#include "PlayerLayout.h"
+#include "SkinnedWindow.h"
+#include "TrayIconTicker.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace skin {
+class PictureSlider;
+class ScrollingTextLine;
+class SkinButton;
+struct SkinElement;
+}  // namespace skin
+
+// The player window the listener sees: a frameless, skinned window with the hidden media
+// player, the channel, play, stop and mute buttons, two volume sliders (one per layout), the
+// status line and the programme and music lines. It owns the channel table's use, starts and
+// stops the live stream, mirrors the play state into the tray icon, keeps itself inside the
+// work area and switches between the normal (short or full) and the compact layout.
+//
+// The main window creates it hidden, calls StartPlayer once, and then drives it through the
+// public operations and posted commands (1003..1005 select channels). Everything runs on the
+// UI thread except OnRecTime, which the time-shift hub may call from a streaming thread.
+class PlayerDialog : public skin::SkinnedWindow, private player::MediaPlayerEvents {
+  Q_OBJECT
+
+ public:
+  // Private messages.
+  static constexpr uint32_t kMsgTrayTick = platform::kWmUser + 101;        // 1125
+  static constexpr uint32_t kMsgStoryAnswer = platform::kWmUser + 88;      // 1112
+  static constexpr uint32_t kMsgMemoSwitchedOff = platform::kWmUser + 44;  // 1068
+
+  // Timers.
+  static constexpr uint32_t kTimerPositionPoll = 1101;
+  static constexpr uint32_t kTimerPositionDisplay = 1102;
+  static constexpr uint32_t kTimerSchedule = 1104;
+  static constexpr uint32_t kTimerUpdateCheck = 1106;
+  static constexpr uint32_t kTimerTrayTick1 = 1107;
+  static constexpr uint32_t kTimerTrayTick2 = 1108;
+  static constexpr uint32_t kTimerRetry = 1109;
+  static constexpr uint32_t kTimerRecLit = 1110;
+  static constexpr uint32_t kTimerNowPlaying = 1112;
+  static constexpr uint32_t kTimerSideAd = 1113;
+
+  static constexpr int kRetryDelayMs = 30 * 1000;
+  static constexpr int kRecLitDelayMs = 10 * 1000;
+  static constexpr int kFiveHoursMs = 5 * 60 * 60 * 1000;
+
+  // Commands the window answers besides its controls' ids.
+  static constexpr uint32_t kIdOk = 1;
+  static constexpr uint32_t kIdCancel = 2;
+
+  explicit PlayerDialog(PlayerHost& host, QWidget* parent = nullptr);
+  ~PlayerDialog() override;
+
+  // Logs on through the host, lays the window out, places it and starts the stored channel.
+  // 1 on success, 0 when nobody is logged on.
+  int StartPlayer();
+
+  // Switches to channel `index` (0 Vexa, 1 Tolo, 2 Duna) and plays it; the channel already
+  // current is left alone.
+  void SelectChannel(int index);
+  // Restarts the stored channel (any stored value other than 0 and 1 plays channel 2) and
+  // applies the stored volume.
+  void ReplayCurrentChannel();
+  // 1 play, 0 stop.
+  void SetPlayMode(int mode);
+  // showType 0 compact, 1 normal short, 2 normal full; `full` also reloads every picture.
+  void ApplyLayout(int showType, bool full);
+
+  // Show restores the layout saved at hide; hide saves it (ShowType becomes -1) and offers
+  // the ending popup.
+  void ShowPlayer();
+  void HidePlayer();
+
+  // Opens an address for the listener.
+  void OpenUrl(const std::string& url);
+
+  // The time-shift bridge's report: (first, position, total) seconds. Safe from any thread.
+  void OnRecTime(int32_t state, int32_t position, int32_t total);
+
+  int32_t LastPlayState() const { return m_lastPlayState; }
+  int16_t PlayMode() const { return m_playMode; }
+  const std::string& StatusText() const { return m_statusText; }
+  const std::string& PositionText() const { return m_positionText; }
+  bool RecLit() const { return m_recLit; }
+  unsigned DockedEdges() const { return m_dockedEdges; }
+  ScreenRect WorkArea() const { return m_workArea; }
+  struct RecordedRange {
+    int32_t first, position, total;
+  };
+  RecordedRange RecordedTimes() const;
+
+  player::MediaPlayer& Media() { return *m_player; }
+  // A control by its id, or null.
+  QWidget* Control(uint32_t id) const;
+
+  // Memo-alert tray mode; read by the main window's tray menu, written only by 1125.
+  int32_t m_bMsgOn = 0;
+
+ protected:
+  platform::LResult OnMessage(uint32_t message, platform::WParam wParam,
+                              platform::LParam lParam) override;
+  bool OnCommand(uint32_t commandId) override;
+  void OnTimer(uint32_t timerId) override;
+
+  void moveEvent(QMoveEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Media player events.
+  void PlayStateChange(int32_t newState) override;
+  void ScriptCommand(const std::string& type, const std::string& param) override;
+  void Error() override;
+
+  CPlayerConfig& Cfg() { return m_host.Config(); }
+  const skin::SkinDescription& Skin() const { return m_host.Skin(); }
+  const skin::SkinElement& Element(skin::SkinElementId id) const;
+  bool Compact() const;
+  void Log(const std::string& text);
+
+  void CreateControls();
+  skin::SkinButton* AddButton(uint32_t id);
+  void SetButtonElement(uint32_t id, skin::SkinElementId element);
+  void LoadFullImages();
+  void SetupSlider(skin::PictureSlider& slider, skin::SkinElementId track,
+                   skin::SkinElementId filled, skin::SkinElementId thumb);
+  void PlaceControls(bool compact);
+  void LayOutProgrammeDisplay();
+  void RefreshChannelDisplay();
+  void UpdatePlayStatus();
+  void SetStatusLine(const std::string& text);
+  void SetMuteLook(bool muted);
+  void ToggleMute();
+  void OnSliderMoving(uint32_t sliderId, int position);
+  void OnSliderReleased();
+  void ToggleLayout();
+  void FoldLowerPane();
+  void UnfoldLowerPane();
+  void CloseBehaviour();
+  void UpgradePrompt();
+  void TrayTick(platform::WParam wParam, platform::LParam lParam);
+  void NowPlayingLookup();
+  void SetTopmost(bool topmost);
+
+  ScreenRect ComputeWorkArea() const;
+  ScreenRect WindowRect() const;
+  void MoveTo(const ScreenRect& rect);
+  void ClampIntoWorkArea();
+  void ReapplyDockedEdges();
+  std::string BuildStreamToken() const;
+
+  PlayerHost& m_host;
+  std::unique_ptr<player::MediaPlayer> m_player;
+
+  std::map<uint32_t, skin::SkinButton*> m_buttons;
+  skin::PictureSlider* m_volume = nullptr;
+  skin::PictureSlider* m_volumeCompact = nullptr;
+  skin::ScrollingTextLine* m_programName = nullptr;
+  skin::ScrollingTextLine* m_musicName = nullptr;
+  QLabel* m_statusLine = nullptr;
+  QLabel* m_dateLine = nullptr;
+  QPushButton* m_channelLogo = nullptr;
+  QPlainTextEdit* m_storyText = nullptr;
+  QLabel* m_newsCover = nullptr;
+  QLabel* m_strip = nullptr;
+
+  int16_t m_playMode = 0;
+  int32_t m_lastPlayState = 0;
+  int16_t m_wasMuted = 1;  // so the first layout shows the unmuted look
+  std::string m_statusText;
+  std::string m_positionText;
+  bool m_recLit = false;
+  int16_t m_savedShowType = 1;
+  ChannelIndex m_lastPlayingChannel = kNoChannel;
+  TrayIconTicker m_trayTicker;
+
+  // Written by the time-shift hub's thread, read on the UI thread.
+  std::atomic<int32_t> m_recFirst{0};
+  std::atomic<int32_t> m_recPosition{0};
+  std::atomic<int32_t> m_recTotal{0};
+
+  // Kept by the now-playing display; empty until it exists.
+  std::string m_programId;
+  std::string m_programTitle;
+  std::string m_programHomeUrl;
+  std::array<std::string, kChannels.size()> m_musicNames;
+  int16_t m_visibleRadio = 0;
+  bool m_rewindPanelVisible = false;
+
+  ScreenRect m_workArea;
+  unsigned m_dockedEdges = 0;
+  bool m_inPlayStateChange = false;
+  bool m_inTrayTick = false;
+  bool m_manualDrag = false;
+  QPoint m_dragOffset;
+};
