@@ -1,0 +1,422 @@
+// The player window driven as the main window drives it: commands and messages posted to it,
+// its buttons clicked, with a host that records what the window asks of its owner. The media
+// server is a closed port on loopback, so streams fail the way a dead server fails and the
+// audio goes nowhere ($TIVEL_AUDIO_SINK=fakesink).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "BroadcasterHosts.h"
+#include "PictureSlider.h"
+#include "PlayerConfig.h"
+#include "PlayerDialog.h"
+#include "SkinButton.h"
+#include "SkinDescription.h"
+#include "StreamToken.h"
+
+namespace {
+
+namespace ids = player_ids;
+constexpr char kMediaServer[] = "mms://127.0.0.1:9";
+
+std::filesystem::path BroadcasterFile() {
+  const auto path = std::filesystem::temp_directory_path() / "playerwindow-broadcaster.ini";
+  std::ofstream(path) << "[Broadcaster]\nMediaServer=" << kMediaServer
+                      << "\nWebServer=http://127.0.0.1:9\n";
+  return path;
+}
+
+class FakeHost : public PlayerHost {
+ public:
+  FakeHost() : hosts(BroadcasterFile()) { skin.LoadSkin(""); }
+
+  CPlayerConfig& Config() override { return config; }
+  const skin::SkinDescription& Skin() const override { return skin; }
+  const BroadcasterHosts& Hosts() const override { return hosts; }
+  bool IsReady() const override { return true; }
+  int RunLogin(int mode) override {
+    logins.push_back(mode);
+    return loginResult;
+  }
+  void ShowTrayMenu() override { ++trayMenus; }
+  void DrawTrayIcon(int element, int image) override { trayIcons.push_back({element, image}); }
+  bool LaunchEndingPopup(bool forced) override {
+    endingPopups.push_back(forced);
+    return true;
+  }
+  void PostExitCommand() override { ++exitCommands; }
+  gateway::IGateway* Gateway() override { return nullptr; }
+  std::optional<double> ServerClockOffsetDays() const override { return std::nullopt; }
+  void Log(const std::string& text) override { log.push_back(text); }
+  void RunUpdateCheck() override { ++updateChecks; }
+
+  int Logged(const std::string& line) const {
+    return int(std::count(log.begin(), log.end(), line));
+  }
+
+  CPlayerConfig config;
+  skin::SkinDescription skin;
+  BroadcasterHosts hosts;
+  int loginResult = 1;
+  std::vector<int> logins;
+  int trayMenus = 0;
+  std::vector<std::pair<int, int>> trayIcons;
+  std::vector<bool> endingPopups;
+  int exitCommands = 0;
+  int updateChecks = 0;
+  std::vector<std::string> log;
+};
+
+// Runs the event loop until `done` holds or five seconds passed.
+bool WaitFor(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(5000);
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done() || deadline.hasExpired()) loop.quit();
+  });
+  poll.start(10);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// Delivers everything posted so far (messages, commands, button clicks).
+void Pump() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+QRect Rect(const skin::SkinRect& r) {
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+class PlayerWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.config.UserId = "demo";
+    host.config.MemberText1 = "m1";
+    host.config.MemberText2 = "m2";
+    host.config.ShowType = 1;
+    host.config.SelChannel = 1;
+    host.config.Volume = 40;
+    host.config.Playercx = 100;
+    host.config.Playercy = 100;
+    host.config.MoveFree = 0;
+    host.config.OnCloseType = 0;
+  }
+
+  PlayerDialog& Start() {
+    dialog = std::make_unique<PlayerDialog>(host);
+    EXPECT_EQ(dialog->StartPlayer(), 1);
+    dialog->ShowPlayer();
+    Pump();
+    return *dialog;
+  }
+
+  void Click(uint32_t id) {
+    auto* button = qobject_cast<QPushButton*>(dialog->Control(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+    Pump();
+  }
+
+  skin::PictureSlider* Slider(uint32_t id) {
+    return qobject_cast<skin::PictureSlider*>(dialog->Control(id));
+  }
+
+  std::string ExpectedUrl(int channel) {
+    return ChannelStreamUrl(kMediaServer, channel) +
+           BuildStreamToken({"demo", "m1", "m2", std::nullopt});
+  }
+
+  FakeHost host;
+  std::unique_ptr<PlayerDialog> dialog;
+};
+
+TEST_F(PlayerWindow, StartLogsOnAndPlaysTheStoredChannel) {
+  Start();
+  EXPECT_EQ(host.logins, std::vector<int>{1});
+  EXPECT_EQ(dialog->windowTitle(), "Kivo");
+  EXPECT_EQ(dialog->Media().URL(), ExpectedUrl(1));
+  EXPECT_EQ(dialog->PlayMode(), 1);
+  EXPECT_EQ(dialog->Media().settings().volume(), 40);
+  EXPECT_EQ(Slider(ids::kVolume)->GetSliderPosition(), 40);
+  EXPECT_EQ(Slider(ids::kVolumeCompact)->GetSliderPosition(), 40);
+}
+
+TEST_F(PlayerWindow, NobodyLoggedOnMeansNoPlayer) {
+  host.loginResult = 0;
+  PlayerDialog window(host);
+  EXPECT_EQ(window.StartPlayer(), 0);
+  EXPECT_EQ(window.Media().URL(), "");
+}
+
+TEST_F(PlayerWindow, StoredChannelsRestartAsMapped) {
+  const std::pair<int16_t, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {-1, 2}, {9, 2}};
+  for (auto [stored, played] : cases) {
+    SCOPED_TRACE(stored);
+    host.config.SelChannel = stored;
+    Start();
+    EXPECT_EQ(host.config.SelChannel, played);
+    EXPECT_EQ(dialog->Media().URL(), ExpectedUrl(played));
+  }
+}
+
+TEST_F(PlayerWindow, ChannelButtonsAndTrayCommandsSelectTheirChannel) {
+  Start();
+  const std::pair<uint32_t, int> cases[] = {{ids::kVexa, 0}, {ids::kDuna, 2}, {ids::kTolo, 1}};
+  for (auto [id, channel] : cases) {
+    SCOPED_TRACE(id);
+    Click(id);
+    EXPECT_EQ(host.config.SelChannel, channel);
+    EXPECT_EQ(dialog->Media().URL(), ExpectedUrl(channel));
+    EXPECT_EQ(dialog->PlayMode(), 1);
+  }
+  // The tray's channel popup posts the same ids.
+  for (auto [id, channel] : cases) {
+    SCOPED_TRACE(id);
+    host.config.SelChannel = int16_t((channel + 1) % 3);
+    dialog->PostCommand(id);
+    Pump();
+    EXPECT_EQ(host.config.SelChannel, channel);
+    EXPECT_EQ(dialog->Media().URL(), ExpectedUrl(channel));
+  }
+  // The channel already selected is not restarted.
+  const int starts = host.Logged("MediaServer");
+  dialog->PostCommand(ids::kTolo);
+  Pump();
+  EXPECT_EQ(host.Logged("MediaServer"), starts);
+}
+
+TEST_F(PlayerWindow, PlayAndStopReachTheMediaPlayer) {
+  Start();
+  Click(ids::kStop);
+  EXPECT_EQ(dialog->PlayMode(), 0);
+  EXPECT_EQ(dialog->Media().playState(), player::PlayState::Stopped);
+  EXPECT_FALSE(dialog->TimerArmed(PlayerDialog::kTimerRetry));
+  Click(ids::kPlay);
+  EXPECT_EQ(dialog->PlayMode(), 1);
+  EXPECT_GE(host.Logged("PLAY"), 2);
+  EXPECT_NE(dialog->Media().playState(), player::PlayState::Stopped);
+}
+
+TEST_F(PlayerWindow, AStreamThatFailsWhilePlayingIsRetriedLater) {
+  Start();
+  // Nothing listens on the media server's port: the stream fails and is logged.
+  ASSERT_TRUE(WaitFor([&] { return dialog->TimerArmed(PlayerDialog::kTimerRetry); }));
+  EXPECT_TRUE(std::any_of(host.log.begin(), host.log.end(), [](const std::string& line) {
+    return line.starts_with("MediaPlayer Error ");
+  }));
+  const int plays = host.Logged("PLAY");
+  dialog->PostMessage(platform::kWmTimer, PlayerDialog::kTimerRetry);
+  Pump();
+  EXPECT_EQ(host.Logged("PLAY"), plays + 1);
+  EXPECT_EQ(dialog->PlayMode(), 1);
+}
+
+TEST_F(PlayerWindow, StopCancelsAPendingRetryAndLaterFailuresAreNotRetried) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return dialog->TimerArmed(PlayerDialog::kTimerRetry); }));
+  Click(ids::kStop);
+  EXPECT_FALSE(dialog->TimerArmed(PlayerDialog::kTimerRetry));
+  dialog->Media().Error().clearErrorQueue();
+  dialog->Media().setURL(ChannelStreamUrl(kMediaServer, 0));
+  dialog->Media().controls().play();  // fails while the window means to stop
+  ASSERT_TRUE(WaitFor([&] { return dialog->Media().Error().errorCount() > 0; }));
+  Pump();
+  EXPECT_FALSE(dialog->TimerArmed(PlayerDialog::kTimerRetry));
+}
+
+TEST_F(PlayerWindow, EitherVolumeSliderMovesTheOther) {
+  Start();
+  const struct {
+    uint32_t from;
+    uint32_t other;
+    int position;
+    int volume;
+  } cases[] = {
+      {ids::kVolume, ids::kVolumeCompact, 30, 30},
+      {ids::kVolumeCompact, ids::kVolume, 75, 75},
+      {ids::kVolume, ids::kVolumeCompact, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    dialog->PostMessage(skin::kMsgSliderMoving, c.from, c.position);
+    Pump();
+    EXPECT_EQ(Slider(c.other)->GetSliderPosition(), c.position);
+    EXPECT_EQ(dialog->Media().settings().volume(), c.volume);
+    EXPECT_EQ(host.config.Volume, c.volume);
+  }
+}
+
+TEST_F(PlayerWindow, ReleasingASliderWhileMutedUnmutes) {
+  Start();
+  Click(ids::kMute);
+  EXPECT_TRUE(dialog->Media().settings().mute());
+  Click(ids::kMute);
+  EXPECT_FALSE(dialog->Media().settings().mute());
+  Click(ids::kMute);
+  dialog->PostMessage(skin::kMsgSliderMoved, ids::kVolume, 50);
+  Pump();
+  EXPECT_FALSE(dialog->Media().settings().mute());
+  // Released while not muted: stays unmuted.
+  dialog->PostMessage(skin::kMsgSliderMoved, ids::kVolume, 50);
+  Pump();
+  EXPECT_FALSE(dialog->Media().settings().mute());
+}
+
+TEST_F(PlayerWindow, LayoutSwitchMovesControlsAndReshapes) {
+  Start();
+  const skin::SkinDescription& s = host.skin;
+  const QSize shortSize = dialog->size();
+  const QRegion shortMask = dialog->mask();
+  EXPECT_EQ(dialog->Control(ids::kPlay)->geometry(),
+            Rect(s.Element(skin::SkinElementId::Play).hover.rect));
+  EXPECT_TRUE(dialog->Control(ids::kVolume)->isVisible());
+  EXPECT_FALSE(dialog->Control(ids::kVolumeCompact)->isVisible());
+  EXPECT_TRUE(dialog->Control(ids::kStrip)->isVisible());
+
+  Click(ids::kLayoutSwitch);
+  EXPECT_EQ(host.config.ShowType, 0);
+  EXPECT_EQ(dialog->Control(ids::kStop)->geometry(),
+            Rect(s.Element(skin::SkinElementId::Stop_Min).hover.rect));
+  EXPECT_FALSE(dialog->Control(ids::kVolume)->isVisible());
+  EXPECT_TRUE(dialog->Control(ids::kVolumeCompact)->isVisible());
+  EXPECT_FALSE(dialog->Control(ids::kTolo)->isVisible());
+  EXPECT_FALSE(dialog->Control(ids::kStrip)->isVisible());
+  EXPECT_NE(dialog->size(), shortSize);
+  EXPECT_NE(dialog->mask(), shortMask);
+  // Play and stop share one place in the compact layout: only stop shows while playing.
+  EXPECT_FALSE(dialog->Control(ids::kPlay)->isVisible());
+  EXPECT_TRUE(dialog->Control(ids::kStop)->isVisible());
+
+  Click(ids::kLayoutSwitch);
+  EXPECT_EQ(host.config.ShowType, 1);
+  EXPECT_EQ(dialog->size(), shortSize);
+  EXPECT_EQ(dialog->mask(), shortMask);
+  EXPECT_TRUE(dialog->Control(ids::kPlay)->isVisible());
+  EXPECT_TRUE(dialog->Control(ids::kStop)->isVisible());
+
+  // The lower pane unfolds to the full shape and folds back.
+  dialog->PostCommand(ids::kUnfold);
+  Pump();
+  EXPECT_EQ(host.config.ShowType, 2);
+  EXPECT_GT(dialog->height(), shortSize.height());
+  dialog->PostCommand(ids::kFold);
+  Pump();
+  EXPECT_EQ(host.config.ShowType, 1);
+  EXPECT_EQ(dialog->size(), shortSize);
+}
+
+TEST_F(PlayerWindow, AWindowDockedRightAndBottomStaysDockedAcrossLayouts) {
+  Start();
+  const ScreenRect work = dialog->WorkArea();
+  dialog->move(work.right + 50, work.bottom + 50);
+  Pump();
+  EXPECT_EQ(dialog->DockedEdges(), unsigned(kDockedRight | kDockedBottom));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    Click(ids::kLayoutSwitch);
+    EXPECT_EQ(dialog->x() + dialog->width(), work.right);
+    EXPECT_EQ(dialog->y() + dialog->height(), work.bottom);
+  }
+}
+
+TEST_F(PlayerWindow, MovingStaysInsideTheWorkAreaUnlessMoveFree) {
+  Start();
+  const ScreenRect work = dialog->WorkArea();
+  dialog->move(work.left - 40, work.top - 30);
+  Pump();
+  EXPECT_EQ(dialog->pos(), QPoint(work.left, work.top));
+  EXPECT_EQ(dialog->DockedEdges(), unsigned(kDockedLeft | kDockedTop));
+
+  host.config.MoveFree = 1;
+  dialog->move(work.left - 40, work.top - 30);
+  Pump();
+  EXPECT_EQ(dialog->pos(), QPoint(work.left - 40, work.top - 30));
+}
+
+TEST_F(PlayerWindow, SavedPositionIsClampedToTheScreen) {
+  host.config.Playercx = -20;
+  host.config.Playercy = 100000;
+  Start();
+  EXPECT_EQ(host.config.Playercx, 0);
+  EXPECT_EQ(host.config.Playercy, dialog->screen()->geometry().height());
+  const ScreenRect work = dialog->WorkArea();
+  EXPECT_EQ(dialog->x(), work.left);
+  EXPECT_EQ(dialog->y() + dialog->height(), work.bottom);
+}
+
+TEST_F(PlayerWindow, CloseHidesOrExitsAsConfigured) {
+  Start();
+  Click(ids::kClose);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(host.config.ShowType, -1);
+  EXPECT_EQ(host.endingPopups, std::vector<bool>{false});
+  EXPECT_EQ(host.exitCommands, 0);
+  dialog->ShowPlayer();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(host.config.ShowType, 1);
+
+  host.config.OnCloseType = 1;
+  Click(ids::kClose);
+  EXPECT_EQ(host.exitCommands, 1);
+  EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(PlayerWindow, TrayTicksDrawTheTrayImages) {
+  Start();
+  Click(ids::kStop);
+  host.trayIcons.clear();
+  auto tick = [&](platform::WParam w, platform::LParam l) {
+    dialog->PostMessage(PlayerDialog::kMsgTrayTick, w, l);
+    Pump();
+  };
+  tick(0, 1);  // not playing: the steady stopped image
+  tick(1, 1);  // memo alert on: the alert images alternate
+  EXPECT_EQ(dialog->m_bMsgOn, 1);
+  tick(0, 2);  // play ticks are ignored meanwhile
+  tick(1, 1);
+  tick(1, 0);  // memo alert off
+  EXPECT_EQ(dialog->m_bMsgOn, 0);
+  tick(0, 1);
+  const std::vector<std::pair<int, int>> expected = {{1, 0}, {2, 0}, {2, 1}, {1, 0}};
+  EXPECT_EQ(host.trayIcons, expected);
+}
+
+TEST_F(PlayerWindow, MenuButtonAndRightClickShowTheTrayMenu) {
+  Start();
+  Click(ids::kMenu);
+  EXPECT_EQ(host.trayMenus, 1);
+  const QPointF at(5, 60);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, dialog->mapToGlobal(at), Qt::RightButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(dialog.get(), &release);
+  EXPECT_EQ(host.trayMenus, 2);
+}
+
+TEST_F(PlayerWindow, RecordedTimesAreOnlyStored) {
+  Start();
+  dialog->OnRecTime(3, 40, 120);
+  const auto times = dialog->RecordedTimes();
+  EXPECT_EQ(times.first, 3);
+  EXPECT_EQ(times.position, 40);
+  EXPECT_EQ(times.total, 120);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
