@@ -20,6 +20,9 @@ endpoint answers:
 """
 
 import argparse
+import base64
+import binascii
+import hashlib
 import json
 import os
 import pathlib
@@ -33,6 +36,8 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 MODES = ("normal", "slow", "silent", "truncated", "garbage", "empty")
+# Answers the login service can be told to give (see the login section below).
+LOGIN_MODES = ("S", "$", "C", "N", "W", "D", "P", "text", "big", "items", "plain")
 
 # Korean sample text for the charset endpoint; "똠" exists in CP949 but not in EUC-KR.
 KOREAN_TEXT = "안녕하세요, 티벨 라디오입니다.\n오늘의 노래: 봄날\n"
@@ -109,7 +114,7 @@ def switch(studio, request):
     query = request["query"]
     endpoint = query.get("endpoint", [""])[0]
     mode = query.get("mode", [""])[0]
-    if not endpoint or mode not in MODES:
+    if not endpoint or mode not in MODES + LOGIN_MODES:
         return Reply("ERR unknown mode", status=400)
     studio.set_switch(endpoint, mode)
     return Reply("OK")
@@ -169,7 +174,151 @@ def test_status(studio, request):
     return Reply(f"status {code}", status=code)
 
 
+# --- login service and stream token check -----------------------------------------------
+#
+# CheckID.asp answers, when not switched: "S" for the demo account ("demo"/"demo"), "$" when
+# the posted sID2/sPW2 already equal sID/sPW, "C" when the values do not unscramble with the
+# sent sKey, "N" for an unknown ID, "P" for a wrong password. Switches (on its path): "S",
+# "$", "C", "N", "W", "D", "P" answer that letter; "text" an unexpected text; "big" 1 MB of
+# text without any separator.
+# CheckID_Log.asp answers member text 1, a vertical tab, member text 2; switched "items" it
+# adds a vertical tab and the items "SWF:<movie>", "URL:<address>" and one without a prefix;
+# "plain" answers text without any vertical tab.
+
+LOGIN_PROGRAM_KEY = b"RZK_wQnT"
+LOGIN_CHECK_TEXT = "Tivel QuentaPlayer"
+DEMO_ID = "demo"
+DEMO_PASSWORD = "demo"
+MEMBER_TEXT_1 = "demo-member"
+MEMBER_TEXT_2 = "standard"
+LOGIN_ITEMS = ("SWF:welcome.swf", "URL:http://127.0.0.1/player/welcome.html", "NOTE:ignored")
+
+
+def _mask_pass(data, key):
+    out = bytearray(data)
+    for j, x in enumerate(out):
+        k = key[j % len(key)]
+        if x != k:
+            out[j] = x ^ k
+    return bytes(out)
+
+
+def _md5_hex(data):
+    return hashlib.md5(data).hexdigest().encode("ascii")
+
+
+def scramble(text, computer_key):
+    data = _mask_pass(text.encode("utf-8"), _md5_hex(LOGIN_PROGRAM_KEY))
+    data = _mask_pass(data, _md5_hex(computer_key.encode("utf-8")))
+    return base64.b64encode(data).decode("ascii")
+
+
+def unscramble(scrambled, computer_key):
+    """The plain text, or None when the value is not Base64 or not text."""
+    try:
+        data = base64.b64decode(scrambled.encode("ascii"), validate=True)
+        data = _mask_pass(data, _md5_hex(computer_key.encode("utf-8")))
+        return _mask_pass(data, _md5_hex(LOGIN_PROGRAM_KEY)).decode("utf-8")
+    except (ValueError, UnicodeError, binascii.Error):
+        return None
+
+
+def _first(query, name):
+    return query.get(name, [""])[0]
+
+
+def login_check(studio, request):
+    mode = studio.mode_for(request["path"])
+    if mode in ("S", "$", "C", "N", "W", "D", "P"):
+        return Reply(mode)
+    if mode == "text":
+        return Reply("Microsoft OLE DB Provider error '80004005' & the member table is locked")
+    if mode == "big":
+        return Reply(b"x" * (1024 * 1024))
+    query = request["query"]
+    key = _first(query, "sKey")
+    member_id = unscramble(_first(query, "sID"), key)
+    password = unscramble(_first(query, "sPW"), key)
+    if not key or member_id is None or password is None:
+        return Reply("C")
+    if member_id.strip() != DEMO_ID:
+        return Reply("N")
+    if password != DEMO_PASSWORD:
+        return Reply("P")
+    if _first(query, "sID2") == _first(query, "sID") and _first(query, "sPW2") == _first(query, "sPW"):
+        return Reply("$")
+    return Reply("S")
+
+
+def login_log(studio, request):
+    query = request["query"]
+    key = _first(query, "sKey")
+    studio.append("Login.log", json.dumps({
+        "PRG": _first(query, "PRG"), "sKey": key, "Type": _first(query, "Type"),
+        "id": unscramble(_first(query, "sID"), key)}))
+    mode = studio.mode_for(request["path"])
+    if mode == "plain":
+        return Reply("welcome back, listener")
+    text = MEMBER_TEXT_1 + "\x0b" + MEMBER_TEXT_2
+    if mode == "items":
+        text += "\x0b" + "\r\n".join(LOGIN_ITEMS)
+    return Reply(text)
+
+
+def member_page(studio, request):
+    kind = _first(request["query"], "type") or "1"
+    return Reply(f"<html><body><h1>Member service {kind}</h1></body></html>", "text/html")
+
+
+# The stream access token: "?" + Base64 of (length, 0x01, text XOR key table) + "E", where the
+# text is "KIVO" 0x0B user 0x0B key-1 0x0B key-2 0x0B minutes.
+STREAM_KEY_TABLE = bytes(((i * 73 + 41) % 256) ^ 0x5A for i in range(256))
+
+
+def decode_stream_token(token):
+    """The token's fields (user, key-1, key-2, minutes), or None when it is malformed."""
+    if token.startswith("?"):
+        token = token[1:]
+    if len(token) < 2 or not token.endswith("E"):
+        return None
+    # A "+" that went through form decoding comes back as a blank.
+    text = urllib.parse.unquote(token[:-1]).replace(" ", "+")
+    try:
+        record = base64.b64decode(text.encode("ascii"), validate=True)
+    except (ValueError, binascii.Error):
+        return None
+    if len(record) < 2 or record[1] != 0x01 or record[0] != len(record) - 2:
+        return None
+    plain = bytes(b ^ STREAM_KEY_TABLE[i] for i, b in enumerate(record[2:]))
+    fields = plain.split(b"\x0b")
+    if len(fields) != 5 or fields[0] != b"KIVO" or not fields[1]:
+        return None
+    if fields[4] and not fields[4].isdigit():
+        return None
+    try:
+        return tuple(f.decode("utf-8") for f in fields[1:])
+    except UnicodeError:
+        return None
+
+
+def stream_auth(studio, request):
+    """Icecast's URL authentication (listener_add): the mount with its query is posted as
+    "mount"; a GET with ?mount=... works the same for a quick check by hand."""
+    form = urllib.parse.parse_qs(request["body"].decode("latin-1"), keep_blank_values=True)
+    mount = _first(form, "mount") or _first(request["query"], "mount")
+    _, _, token = mount.partition("?")
+    fields = decode_stream_token(token)
+    studio.append("StreamAuth.log", json.dumps({"mount": mount, "accepted": fields is not None}))
+    if fields is None:
+        return Reply("refused", headers={"icecast-auth-message": "malformed stream token"})
+    return Reply("accepted", headers={"icecast-auth-user": "1"})
+
+
 ROUTES = {
+    "/player/checkid.asp": login_check,
+    "/player/checkid_log.asp": login_log,
+    "/player/memcheck.asp": member_page,
+    "/player/streamauth.asp": stream_auth,
     "/player/update/tivelplayer2.exe": companion_download,
     "/player/errorlog/errorlog.asp": error_log,
     "/_studio/ping": ping,

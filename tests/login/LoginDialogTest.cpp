@@ -1,0 +1,442 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BroadcasterHosts.h"
+#include "LoginDlg.h"
+#include "LoginProtocol.h"
+#include "LoginScramble.h"
+#include "MessageBox.h"
+#include "PlayerConfig.h"
+#include "SkinDescription.h"
+#include "StudioSuite.h"
+
+namespace {
+
+constexpr char kKey[] = "USB_LOGINTEST";
+constexpr char kCheck[] = "/player/CheckID.asp";
+constexpr char kLog[] = "/player/CheckID_Log.asp";
+constexpr char kErrorLog[] = "/player/ErrorLog/ErrorLog.asp";
+
+// One step of a listener's work on the dialog: done once `ready` holds and no request runs.
+struct Step {
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+size_t Count(const std::vector<std::string>& lines, const std::string& part) {
+  size_t n = 0;
+  for (const auto& line : lines) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+class LoginDialogTest : public StudioSuite<> {
+ protected:
+  void SetUp() override {
+    StudioSuite::SetUp();
+    m_skin.LoadSkin("");
+    m_cfg = std::make_unique<CPlayerConfig>();
+    m_cfg->PortableId = kKey;
+    m_requestsBefore = RequestLines().size();
+    platform::SetMessageBoxHandler([this](const std::string& text, platform::MessageBoxButtons) {
+      m_messages.push_back(text);
+      return platform::MessageBoxResult::Ok;
+    });
+  }
+  void TearDown() override {
+    platform::SetMessageBoxHandler({});
+    StudioSuite::TearDown();
+  }
+
+  static std::vector<std::string> RequestLines() {
+    std::vector<std::string> lines;
+    std::istringstream log(ReadWholeFile(s_studio->Dir() / "requests.log"));
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+  // The requests for `path` that this test made (the studio's log spans the suite).
+  std::vector<std::string> Requests(const std::string& path) const {
+    const std::vector<std::string> lines = RequestLines();
+    std::vector<std::string> found;
+    const std::string key = "\"path\": \"" + path + "\"";
+    for (size_t i = m_requestsBefore; i < lines.size(); ++i)
+      if (lines[i].find(key) != std::string::npos) found.push_back(lines[i]);
+    return found;
+  }
+
+  std::unique_ptr<CLoginDlg> MakeDialog(const BroadcasterHosts& hosts) {
+    auto dlg = std::make_unique<CLoginDlg>(*m_cfg, m_skin, hosts);
+    dlg->log = [this](const std::string& line) { m_log.push_back(line); };
+    dlg->onUrl = [this](const std::string& url) { m_urls.push_back(url); };
+    dlg->onSwf = [this](const std::string& movie) { m_movies.push_back(movie); };
+    return dlg;
+  }
+  std::unique_ptr<CLoginDlg> MakeDialog() {
+    return MakeDialog(BroadcasterHosts(s_studio->BroadcasterIni()));
+  }
+
+  void SaveCredentials(const std::string& id, const std::string& pw,
+                       const std::string& key = kKey) {
+    m_cfg->Id = ScrambleText(id, key);
+    m_cfg->Pw = ScrambleText(pw, key);
+    m_cfg->Sn = ScrambleText(kScrambleCheckText, key);
+    m_cfg->NoSavedLogin = 0;
+  }
+
+  // Runs the dialog, playing `steps` in order; a run that does not end within 30 s is
+  // cancelled and fails the test.
+  int Run(CLoginDlg& dlg, int type, int save, std::vector<Step> steps = {}) {
+    size_t next = 0;
+    bool timedOut = false;
+    QTimer player;
+    QObject::connect(&player, &QTimer::timeout, [&] {
+      if (dlg.Busy() || next >= steps.size() || !steps[next].ready()) return;
+      steps[next++].act();
+    });
+    player.start(5);
+    QTimer::singleShot(30000, &player, [&] {
+      timedOut = true;
+      dlg.PostCommand(CLoginDlg::kIdCancel);
+    });
+    dlg.installEventFilter(&m_showCounter);
+    const int result = dlg.DoModal(type, nullptr, save, 1);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(next, steps.size()) << "steps left undone";
+    return result;
+  }
+
+  static Step TypeAndConfirm(CLoginDlg& dlg, std::function<bool()> ready, const char* id = "demo",
+                             const char* pw = "demo", bool tickSave = false) {
+    return {std::move(ready), [&dlg, id, pw, tickSave] {
+              dlg.IdEdit()->setText(QString::fromUtf8(id));
+              dlg.PasswordEdit()->setText(QString::fromUtf8(pw));
+              if (tickSave) dlg.SaveBox()->setChecked(true);
+              dlg.PostCommand(CLoginDlg::kIdOk);
+            }};
+  }
+  Step CancelWhen(CLoginDlg& dlg, std::function<bool()> ready) {
+    return {std::move(ready), [&dlg] { dlg.PostCommand(CLoginDlg::kIdCancel); }};
+  }
+  // True once a failed check was logged ("LOGIN:" lines), i.e. its handling ran.
+  std::function<bool()> FailuresLogged(size_t n) {
+    return [this, n] { return Count(m_log, "LOGIN:") >= n; };
+  }
+
+  struct ShowCounter : QObject {
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Show) ++shows;
+      return false;
+    }
+  };
+
+  skin::SkinDescription m_skin;
+  std::unique_ptr<CPlayerConfig> m_cfg;
+  std::vector<std::string> m_messages;
+  std::vector<std::string> m_log;
+  std::vector<std::string> m_urls;
+  std::vector<std::string> m_movies;
+  ShowCounter m_showCounter;
+  size_t m_requestsBefore = 0;
+};
+
+// Each answer of the check, switched in the studio: what the listener is told, which field
+// is selected for retyping, whether the broadcaster gets an error report, and that the dialog
+// still logs on afterwards.
+struct AnswerCase {
+  const char* mode;
+  int result;
+  const char* message;  // nullptr: none
+  char selected;        // 'I' ID, 'P' password, 0 none
+  bool focused;
+  bool report;
+};
+
+class LoginAnswerTest : public LoginDialogTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(LoginAnswerTest, AnswerIsHandledByItsFirstLetter) {
+  const AnswerCase& c = GetParam();
+  s_studio->Switch(kCheck, c.mode);
+  auto dlg = MakeDialog();
+  QWidget* focused = nullptr;
+  bool idSelected = false;
+  bool pwSelected = false;
+  std::vector<Step> steps{TypeAndConfirm(*dlg, [&] { return dlg->IsShown(); })};
+  if (c.result == 0) {
+    // After the failure: note the selection, then the same dialog logs on normally.
+    steps.push_back({FailuresLogged(1), [&] {
+                       focused = dlg->focusWidget();
+                       idSelected = dlg->IdEdit()->selectionLength() == 4;
+                       pwSelected = dlg->PasswordEdit()->selectionLength() == 4;
+                       s_studio->ResetSwitches();
+                     }});
+    steps.push_back(TypeAndConfirm(*dlg, [] { return true; }));
+  }
+  EXPECT_EQ(Run(*dlg, 1, 0, steps), 1);
+  EXPECT_TRUE(dlg->LoggedIn());
+  EXPECT_EQ(m_cfg->UserId, "demo");
+
+  std::vector<std::string> expected;
+  if (c.message) expected.push_back(c.message);
+  EXPECT_EQ(m_messages, expected);
+  if (c.result == 0) {
+    EXPECT_EQ(idSelected, c.selected == 'I');
+    EXPECT_EQ(pwSelected, c.selected == 'P');
+    if (c.focused) {
+      EXPECT_EQ(focused, c.selected == 'P' ? dlg->PasswordEdit() : dlg->IdEdit());
+    }
+    EXPECT_EQ(Requests(kLog).size(), 1u) << "only the good log-on is recorded";
+  }
+  EXPECT_EQ(Requests(kErrorLog).size(), c.report ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Studio, LoginAnswerTest,
+    ::testing::Values(AnswerCase{"S", 1, nullptr, 0, false, false},
+                      AnswerCase{"$", 1, nullptr, 0, false, false},
+                      AnswerCase{"C", 0, login::kMessageCheckId, 'I', true, false},
+                      AnswerCase{"N", 0, login::kMessageCheckId, 'I', true, false},
+                      AnswerCase{"W", 0, login::kMessageCheckId, 'I', true, false},
+                      AnswerCase{"D", 0, login::kMessageCannotLogOn, 'I', true, false},
+                      AnswerCase{"P", 0, login::kMessageCheckPassword, 'P', true, false},
+                      AnswerCase{"text", 0, login::kMessageTryLater, 'I', false, true},
+                      AnswerCase{"big", 0, login::kMessageTryLater, 'I', false, true},
+                      AnswerCase{"empty", 0, nullptr, 0, false, false},
+                      AnswerCase{"truncated", 0, nullptr, 0, false, false}),
+    [](const ::testing::TestParamInfo<AnswerCase>& param) {
+      const std::string mode = param.param.mode;
+      return mode == "$" ? std::string("Dollar") : mode;
+    });
+
+TEST_F(LoginDialogTest, StudioChecksTheDemoAccount) {
+  auto dlg = MakeDialog();
+  EXPECT_EQ(Run(*dlg, 1, 0,
+                {TypeAndConfirm(
+                     *dlg, [&] { return dlg->IsShown(); }, "demo", "wrong"),
+                 TypeAndConfirm(*dlg, FailuresLogged(1), "nobody", "demo"),
+                 CancelWhen(*dlg, FailuresLogged(2))}),
+            0);
+  EXPECT_EQ(m_messages,
+            (std::vector<std::string>{login::kMessageCheckPassword, login::kMessageCheckId}));
+  EXPECT_FALSE(dlg->LoggedIn());
+}
+
+TEST_F(LoginDialogTest, SavedCredentialsLogOnWithoutAWindow) {
+  SaveCredentials("demo", "demo");
+  auto dlg = MakeDialog();
+  EXPECT_EQ(Run(*dlg, 1, 1), 1);
+  EXPECT_EQ(m_showCounter.shows, 0);
+  EXPECT_TRUE(dlg->LoggedIn());
+  EXPECT_TRUE(m_messages.empty());
+  EXPECT_EQ(dlg->SaveFlag(), 1);
+  EXPECT_EQ(m_cfg->UserId, "demo");
+  EXPECT_EQ(m_cfg->Id2, m_cfg->Id);
+  EXPECT_EQ(m_cfg->Pw2, m_cfg->Pw);
+  EXPECT_EQ(m_cfg->MemberText1, "demo-member");
+  EXPECT_EQ(m_cfg->MemberText2, "standard");
+  ASSERT_EQ(Count(m_log, "리턴값 : demo-member"), 1u);
+  // The studio unscrambled what it was sent, so the escaping survived the trip.
+  std::string logins = ReadWholeFile(s_studio->Dir() / "Login.log");
+  logins = logins.substr(logins.rfind('{'));
+  EXPECT_NE(logins.find("\"id\": \"demo\""), std::string::npos) << logins;
+  EXPECT_NE(logins.find("\"Type\": \"1\""), std::string::npos) << logins;
+}
+
+// Saved values that must not be used: "SAVE" off, or made with another computer's key. The
+// dialog appears with empty fields and nothing is sent until the listener confirms.
+TEST_F(LoginDialogTest, UnusableSavedValuesShowEmptyFields) {
+  struct Case {
+    const char* name;
+    const char* savedWithKey;
+    int save;
+  };
+  const Case cases[] = {{"save off", kKey, 0}, {"another computer", "00-11-22-33-44-55", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveCredentials("demo", "demo", c.savedWithKey);
+    auto dlg = MakeDialog();
+    bool empty = false;
+    EXPECT_EQ(Run(*dlg, 1, c.save,
+                  {CancelWhen(*dlg,
+                              [&] {
+                                empty = dlg->IdEdit()->text().isEmpty() &&
+                                        dlg->PasswordEdit()->text().isEmpty();
+                                return dlg->IsShown();
+                              })}),
+              0);
+    EXPECT_TRUE(empty);
+    EXPECT_FALSE(dlg->LoggedIn());
+  }
+  EXPECT_TRUE(m_messages.empty());
+  EXPECT_TRUE(Requests(kCheck).empty());
+}
+
+TEST_F(LoginDialogTest, DollarKeepsTheLastGoodCredentials) {
+  SaveCredentials("demo", "demo");
+  m_cfg->Id2 = "previous-id";
+  m_cfg->Pw2 = "previous-pw";
+  s_studio->Switch(kCheck, "$");
+  auto dlg = MakeDialog();
+  EXPECT_EQ(Run(*dlg, 1, 1), 1);
+  EXPECT_TRUE(dlg->LoggedIn());
+  EXPECT_EQ(m_cfg->Id2, "previous-id");
+  EXPECT_EQ(m_cfg->Pw2, "previous-pw");
+}
+
+TEST_F(LoginDialogTest, LogOffNoticeIsSentEvenWhenTheCheckFails) {
+  SaveCredentials("demo", "demo");
+  m_cfg->NoSavedLogin = 1;
+  s_studio->Switch(kCheck, "C");
+  s_studio->Switch(kLog, "items");
+  auto dlg = MakeDialog();
+  EXPECT_EQ(Run(*dlg, 0, 0), 1);
+  EXPECT_EQ(m_showCounter.shows, 0);
+  EXPECT_FALSE(dlg->LoggedIn());
+  EXPECT_TRUE(m_messages.empty());
+  const auto logs = Requests(kLog);
+  ASSERT_EQ(logs.size(), 1u);
+  // Type 0 plus 2: the settings had no saved ID at start-up.
+  EXPECT_NE(logs[0].find("Type=2"), std::string::npos) << logs[0];
+  // Items are for a log-on only.
+  EXPECT_TRUE(m_movies.empty());
+  EXPECT_TRUE(m_urls.empty());
+}
+
+TEST_F(LoginDialogTest, LogOnItemsGoToTheAnimationAndTheBrowser) {
+  SaveCredentials("demo", "demo");
+  s_studio->Switch(kLog, "items");
+  auto dlg = MakeDialog();
+  EXPECT_EQ(Run(*dlg, 1, 1), 1);
+  EXPECT_EQ(m_movies, std::vector<std::string>{"welcome.swf"});
+  EXPECT_EQ(m_urls, std::vector<std::string>{"http://127.0.0.1/player/welcome.html"});
+  EXPECT_EQ(m_cfg->MemberText1, "demo-member");
+}
+
+TEST_F(LoginDialogTest, LogAnswerWithoutSeparatorsIsAllMemberText1) {
+  SaveCredentials("demo", "demo");
+  s_studio->Switch(kLog, "plain");
+  auto dlg = MakeDialog();
+  EXPECT_EQ(Run(*dlg, 1, 1), 1);
+  EXPECT_EQ(m_cfg->MemberText1, "welcome back, listener");
+  EXPECT_EQ(m_cfg->MemberText2, "");
+  EXPECT_TRUE(m_movies.empty() && m_urls.empty());
+}
+
+TEST_F(LoginDialogTest, GarbageAnswerFailsAndTheDialogStaysUsable) {
+  s_studio->Switch(kCheck, "garbage");
+  auto dlg = MakeDialog();
+  EXPECT_EQ(Run(*dlg, 1, 0,
+                {TypeAndConfirm(*dlg, [&] { return dlg->IsShown(); }),
+                 // Random bytes may begin with a failure letter or a zero byte; whatever
+                 // they say, the log-on failed and the dialog still works.
+                 {[&] { return !Requests(kCheck).empty() && dlg->IsShown(); },
+                  [&] { s_studio->ResetSwitches(); }},
+                 TypeAndConfirm(*dlg, [] { return true; })}),
+            1);
+  EXPECT_LE(m_messages.size(), 1u);
+}
+
+TEST_F(LoginDialogTest, HugeAnswerIsReportedCut) {
+  s_studio->Switch(kCheck, "big");
+  auto dlg = MakeDialog();
+  EXPECT_EQ(Run(*dlg, 1, 0,
+                {TypeAndConfirm(
+                     *dlg, [&] { return dlg->IsShown(); }, "demo id", "demo"),
+                 CancelWhen(*dlg, FailuresLogged(1))}),
+            0);
+  const auto reports = Requests(kErrorLog);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("ERRNO=FFFF0001&UID=demo%20id&ERR=" + std::string(2000, 'x') + "&tm="),
+            std::string::npos);
+}
+
+TEST_F(LoginDialogTest, EmptyFieldsAreAskedForWithoutARequest) {
+  auto dlg = MakeDialog();
+  EXPECT_EQ(Run(*dlg, 1, 0,
+                {TypeAndConfirm(
+                     *dlg, [&] { return dlg->IsShown(); }, "", "demo"),
+                 TypeAndConfirm(
+                     *dlg, [&] { return m_messages.size() == 1; }, "demo", ""),
+                 CancelWhen(*dlg, [&] { return m_messages.size() == 2; })}),
+            0);
+  EXPECT_EQ(m_messages,
+            (std::vector<std::string>{login::kMessageEnterId, login::kMessageEnterPassword}));
+  EXPECT_TRUE(Requests(kCheck).empty());
+}
+
+TEST_F(LoginDialogTest, ShownLogOnWithSaveTickedWarnsAboutPublicComputers) {
+  auto dlg = MakeDialog();
+  EXPECT_EQ(Run(*dlg, 1, 0,
+                {TypeAndConfirm(
+                    *dlg, [&] { return dlg->IsShown(); }, "  demo ", "demo", true)}),
+            1);
+  EXPECT_EQ(m_messages, std::vector<std::string>{login::kMessagePublicComputer});
+  EXPECT_EQ(dlg->SaveFlag(), 1);
+  EXPECT_EQ(m_cfg->UserId, "demo");
+  // What is saved is scrambled with this computer's key.
+  EXPECT_EQ(UnscrambleText(m_cfg->Pw, kKey), "demo");
+  EXPECT_EQ(UnscrambleText(m_cfg->Sn, kKey), kScrambleCheckText);
+}
+
+class UnreachableLoginTest : public LoginDialogTest {
+ protected:
+  BroadcasterHosts DeadHosts() {
+    const auto file = s_studio->NewTempFolder("dead") / "broadcaster.ini";
+    const std::string base = "http://127.0.0.1:" + std::to_string(UnusedPort());
+    std::ofstream(file) << "[Broadcaster]\r\nLoginServer=" << base << "\r\nWebServer=" << base
+                        << "\r\nPlayerWebServer=" << base << "\r\n";
+    return BroadcasterHosts(file);
+  }
+};
+
+TEST_F(UnreachableLoginTest, AutomaticLogOnShowsTheDialogWithSaveUnticked) {
+  SaveCredentials("demo", "demo");
+  auto dlg = MakeDialog(DeadHosts());
+  bool saveTicked = true;
+  EXPECT_EQ(Run(*dlg, 1, 1,
+                {CancelWhen(*dlg,
+                            [&] {
+                              saveTicked = dlg->SaveBox()->isChecked();
+                              return dlg->IsShown();
+                            })}),
+            0);
+  EXPECT_FALSE(saveTicked);
+  EXPECT_TRUE(m_messages.empty());
+  EXPECT_FALSE(dlg->LoggedIn());
+  EXPECT_EQ(dlg->SaveFlag(), 0);
+}
+
+TEST_F(UnreachableLoginTest, TypedLogOnFailsSilentlyAndCanBeRetried) {
+  auto dlg = MakeDialog(DeadHosts());
+  EXPECT_EQ(Run(*dlg, 1, 0,
+                {TypeAndConfirm(*dlg, [&] { return dlg->IsShown(); }),
+                 TypeAndConfirm(*dlg, FailuresLogged(1)), CancelWhen(*dlg, FailuresLogged(2))}),
+            0);
+  EXPECT_TRUE(m_messages.empty());
+  EXPECT_FALSE(dlg->LoggedIn());
+}
+
+TEST_F(UnreachableLoginTest, LogOffNoticeEndsQuietly) {
+  SaveCredentials("demo", "demo");
+  auto dlg = MakeDialog(DeadHosts());
+  EXPECT_EQ(Run(*dlg, 0, 0), 1);
+  EXPECT_TRUE(m_messages.empty());
+  EXPECT_EQ(m_showCounter.shows, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
