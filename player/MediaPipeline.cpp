@@ -46,8 +46,9 @@ constexpr std::array<DecoderRank, 5> kDecoderRanking{{
     {"mpegaudioparse", GST_RANK_PRIMARY + 100},
 }};
 
-// A source that answers nothing for this long is a failed connection.
-constexpr guint kSourceTimeoutS = 10;
+// A source that answers nothing for this long is a failed connection. The HTTP source tries
+// once more after a read time-out, so a frozen server is noticed after twice this.
+constexpr guint kSourceTimeoutS = 5;
 // How long stopping waits for a recording output to write its end.
 constexpr auto kFinishRecordingWait = std::chrono::milliseconds(1000);
 
@@ -98,6 +99,9 @@ void OnSourceSetup(GstElement* /*playbin*/, GstElement* source, gpointer /*data*
   if (HasProperty(source, "timeout")) g_object_set(source, "timeout", kSourceTimeoutS, nullptr);
   if (HasProperty(source, "iradio-mode")) g_object_set(source, "iradio-mode", TRUE, nullptr);
   if (HasProperty(source, "user-agent")) g_object_set(source, "user-agent", "Tivel", nullptr);
+  // A broken live connection is reported at once, so the player's own retry rule applies
+  // (the source's reconnection would only add another time-out before the error).
+  if (HasProperty(source, "retries")) g_object_set(source, "retries", 0, nullptr);
 }
 
 }  // namespace

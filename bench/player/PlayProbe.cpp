@@ -15,9 +15,14 @@ namespace {
 
 class QuitOnError : public player::MediaPlayerEvents {
  public:
+  player::MediaPlayer* media = nullptr;
   void PlayStateChange(int32_t) override {}
   void ScriptCommand(const std::string&, const std::string&) override {}
-  void Error() override { QCoreApplication::exit(2); }
+  void Error() override {
+    std::fprintf(stderr, "%s (0x%08x)\n", media->status().c_str(),
+                 unsigned(media->Error().item(0).errorCode));
+    QCoreApplication::exit(2);
+  }
 };
 
 }  // namespace
@@ -30,6 +35,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QuitOnError events;
   player::MediaPlayer media(&events);
+  events.media = &media;
   media.settings().setVolume(100);
   media.setURL(argv[1]);
   media.controls().play();

@@ -233,24 +233,37 @@ INSTANTIATE_TEST_SUITE_P(
                     MediaErrorKind::InvalidAddress}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// Takes the server down and brings it back on the same port before it ends.
-TEST_F(StudioTest, ServerLossIsAnErrorAndPlayingAgainAfterItsReturnWorks) {
+struct LossCase {
+  const char* name;
+  bool freeze;  // else killed
+  MediaErrorKind expected[2];
+};
+
+class ServerLoss : public StudioTest, public ::testing::WithParamInterface<LossCase> {};
+
+// Takes the server away while playing and brings it back on the same port before it ends.
+TEST_P(ServerLoss, IsAnErrorAndPlayingAgainAfterTheServerIsBackWorks) {
+  const LossCase& c = GetParam();
   const auto folder = TestFolder("loss");
   EventLog log;
   MediaPlayer media(&log);
   media.settings().setVolume(100);
   PlayRecorded(media, log, studio().MmsAddress("quentaDUNA"), folder / "before.wav", 1.0);
 
-  ASSERT_TRUE(studio().KillServer());
-  ASSERT_TRUE(WaitUntil([&] { return log.errors > 0; }, 20s)) << media.status();
+  ASSERT_TRUE(c.freeze ? studio().FreezeServer(true) : studio().KillServer());
+  // A frozen server is noticed by the source's time-out (5 s, twice).
+  bool raised = WaitUntil([&] { return log.errors > 0; }, 25s);
+  if (c.freeze) studio().FreezeServer(false);
+  ASSERT_TRUE(raised) << media.status();
   EXPECT_EQ(media.playState(), PlayState::Stopped);
   ASSERT_GE(media.Error().errorCount(), 1);
   int32_t code = media.Error().item(0).errorCode;
-  EXPECT_TRUE(code == MediaErrorFor(MediaErrorKind::StreamEnded).code ||
-              code == MediaErrorFor(MediaErrorKind::ConnectionLost).code)
+  EXPECT_TRUE(code == MediaErrorFor(c.expected[0]).code ||
+              code == MediaErrorFor(c.expected[1]).code)
       << std::hex << code << " " << media.Error().item(0).errorDescription;
 
-  // The server returns on the same port; the same player plays again.
+  // The server is back (restarted on the same port when it was killed; the source clients
+  // reconnect by themselves); the same player plays again.
   ASSERT_TRUE(studio().Start());
   media.Error().clearErrorQueue();
   EventLog again;
@@ -266,5 +279,12 @@ TEST_F(StudioTest, ServerLossIsAnErrorAndPlayingAgainAfterItsReturnWorks) {
   ASSERT_TRUE(heard);
   ExpectChannelAndLiveMoment(*heard, 2, again.TimeOf(PlayState::Playing));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Studio, ServerLoss,
+    ::testing::Values(
+        LossCase{"Killed", false, {MediaErrorKind::StreamEnded, MediaErrorKind::ConnectionLost}},
+        LossCase{"Frozen", true, {MediaErrorKind::ConnectionLost, MediaErrorKind::TimedOut}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

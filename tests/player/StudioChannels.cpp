@@ -119,3 +119,8 @@ bool StudioChannels::KillServer() const {
   auto pid = IcecastPid();
   return pid && ::kill(static_cast<pid_t>(*pid), SIGKILL) == 0;
 }
+
+bool StudioChannels::FreezeServer(bool freeze) const {
+  auto pid = IcecastPid();
+  return pid && ::kill(static_cast<pid_t>(*pid), freeze ? SIGSTOP : SIGCONT) == 0;
+}

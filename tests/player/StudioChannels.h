@@ -39,6 +39,8 @@ class StudioChannels {
   bool Title(const std::string& channel, const std::string& text) const;
   // Ends Icecast at once (SIGKILL), as a crash would.
   bool KillServer() const;
+  // Freezes Icecast (SIGSTOP), connections open but silent, or lets it run on (SIGCONT).
+  bool FreezeServer(bool freeze) const;
 
  private:
   StudioChannels() = default;
