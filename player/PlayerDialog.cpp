@@ -107,7 +107,7 @@ void PlayerDialog::CreateControls() {
   m_musicName->setCursor(Qt::PointingHandCursor);
 
   QFont small(QStringLiteral("Gulim"));
-  small.setPixelSize(11);
+  small.setPixelSize(10);
   m_statusLine = new QLabel(this);
   m_statusLine->setObjectName(QStringLiteral("ctl%1").arg(ids::kStatusLine));
   m_dateLine = new QLabel(this);
@@ -259,20 +259,23 @@ void PlayerDialog::PlaceControls(bool compact) {
 }
 
 // The programme display's own layout belongs to the now-playing display; until it exists the
-// status line, date line and channel logo take fixed places inside the programme area.
+// status line, date line and channel logo take fixed places inside the programme area: the
+// logo at its top left, the date in its top row, the status line in its bottom row, clear of
+// the labels a skin draws at the left of those rows.
 void PlayerDialog::LayOutProgrammeDisplay() {
   const bool normal = !Compact();
   const QRect area = ToQRect(Element(SkinElementId::ProgramBG).hover.rect);
   const QRect program = ToQRect(Element(SkinElementId::Program).hover.rect);
   const QRect music = ToQRect(Element(SkinElementId::Music).hover.rect);
-  m_channelLogo->setGeometry(area.left() + 4, area.top() + 4, 60, program.top() - area.top() - 6);
-  m_dateLine->setGeometry(area.left() + 68, area.top() + 4, area.right() - area.left() - 70,
-                          program.top() - area.top() - 6);
-  m_statusLine->setGeometry(program.left(), music.bottom() + 2, program.width(),
-                            std::max(12, area.bottom() - music.bottom() - 4));
-  for (QWidget* control : {static_cast<QWidget*>(m_channelLogo), static_cast<QWidget*>(m_dateLine),
-                           static_cast<QWidget*>(m_statusLine)})
-    control->setVisible(normal);
+  const int topRow = std::max(10, program.top() - area.top() - 10);
+  m_channelLogo->setGeometry(area.left() + 2, area.top() + 2, 60, topRow + 4);
+  m_dateLine->setGeometry(area.left() + 48, area.top() + 6, std::max(0, area.width() - 82), topRow);
+  const int statusTop = music.bottom() + 5;
+  m_statusLine->setGeometry(area.left() + 68, statusTop, std::max(0, area.width() - 72),
+                            std::max(10, area.bottom() - statusTop - 3));
+  m_dateLine->setVisible(normal);
+  m_statusLine->setVisible(normal);
+  m_channelLogo->setVisible(normal && !m_channelLogo->icon().isNull());
 }
 
 void PlayerDialog::RefreshChannelDisplay() {
@@ -289,9 +292,9 @@ void PlayerDialog::RefreshChannelDisplay() {
       m_channelLogo->setIcon(pixmap);
       m_channelLogo->setIconSize(pixmap.size());
     } else {
-      m_channelLogo->setIcon(QIcon());
-      m_channelLogo->setText(QString::fromUtf8(kChannels[static_cast<size_t>(selected)].name));
+      m_channelLogo->setIcon(QIcon());  // a skin without the logo shows the background
     }
+    m_channelLogo->setVisible(!Compact() && !m_channelLogo->icon().isNull());
   }
   // The programme display, the logo page's "fChangeChannel" and leaving rewind mode join
   // here with the now-playing display and the rewind panel.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BroadcasterHosts.h"
+#include "FakePlayerHost.h"
 #include "PictureSlider.h"
 #include "PlayerConfig.h"
 #include "PlayerDialog.h"
@@ -36,45 +37,9 @@ std::filesystem::path BroadcasterFile() {
   return path;
 }
 
-class FakeHost : public PlayerHost {
+class FakeHost : public FakePlayerHost {
  public:
-  FakeHost() : hosts(BroadcasterFile()) { skin.LoadSkin(""); }
-
-  CPlayerConfig& Config() override { return config; }
-  const skin::SkinDescription& Skin() const override { return skin; }
-  const BroadcasterHosts& Hosts() const override { return hosts; }
-  bool IsReady() const override { return true; }
-  int RunLogin(int mode) override {
-    logins.push_back(mode);
-    return loginResult;
-  }
-  void ShowTrayMenu() override { ++trayMenus; }
-  void DrawTrayIcon(int element, int image) override { trayIcons.push_back({element, image}); }
-  bool LaunchEndingPopup(bool forced) override {
-    endingPopups.push_back(forced);
-    return true;
-  }
-  void PostExitCommand() override { ++exitCommands; }
-  gateway::IGateway* Gateway() override { return nullptr; }
-  std::optional<double> ServerClockOffsetDays() const override { return std::nullopt; }
-  void Log(const std::string& text) override { log.push_back(text); }
-  void RunUpdateCheck() override { ++updateChecks; }
-
-  int Logged(const std::string& line) const {
-    return int(std::count(log.begin(), log.end(), line));
-  }
-
-  CPlayerConfig config;
-  skin::SkinDescription skin;
-  BroadcasterHosts hosts;
-  int loginResult = 1;
-  std::vector<int> logins;
-  int trayMenus = 0;
-  std::vector<std::pair<int, int>> trayIcons;
-  std::vector<bool> endingPopups;
-  int exitCommands = 0;
-  int updateChecks = 0;
-  std::vector<std::string> log;
+  FakeHost() : FakePlayerHost(BroadcasterHosts(BroadcasterFile())) {}
 };
 
 // Runs the event loop until `done` holds or five seconds passed.
