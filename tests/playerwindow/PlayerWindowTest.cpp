@@ -378,6 +378,76 @@ TEST_F(PlayerWindow, RecordedTimesAreOnlyStored) {
   EXPECT_EQ(times.total, 120);
 }
 
+TEST_F(PlayerWindow, FramelessTopmostWithTheHandOverEveryControl) {
+  host.config.OnTop = 1;
+  Start();
+  EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(dialog->isVisible());
+  const uint32_t handControls[] = {
+      ids::kTolo,         ids::kVexa,      ids::kDuna,          ids::kPlay,     ids::kStop,
+      ids::kLayoutSwitch, ids::kClose,     ids::kMute,          ids::kRewind,   ids::kMenu,
+      ids::kSkinHome,     ids::kSendStory, ids::kMemoBoard,     ids::kEditTab,  ids::kMusicTab,
+      ids::kFold,         ids::kVolume,    ids::kVolumeCompact, ids::kMusicName};
+  for (uint32_t id : handControls) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(dialog->Control(id), nullptr);
+    EXPECT_EQ(dialog->Control(id)->cursor().shape(), Qt::PointingHandCursor);
+  }
+  EXPECT_NE(dialog->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(PlayerWindow, DraggingTheBackgroundMovesTheWindow) {
+  Start();
+  const QPoint start = dialog->pos();
+  const QPointF at(5, 60);  // left of the programme area: background only
+  ASSERT_EQ(dialog->childAt(at.toPoint()), nullptr);
+  auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, dialog->mapFromGlobal(global), global, Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.get(), &event);
+  };
+  const QPointF global = dialog->mapToGlobal(at);
+  send(QEvent::MouseButtonPress, global, Qt::LeftButton);
+  send(QEvent::MouseMove, global + QPointF(30, 20), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, global + QPointF(30, 20), Qt::NoButton);
+  Pump();
+  EXPECT_EQ(dialog->pos(), start + QPoint(30, 20));
+}
+
+TEST_F(PlayerWindow, TimersDoTheirWork) {
+  host.config.OnUseRec = 1;
+  Start();
+  // The start arms the now-playing lookup, which starts the display, update and tray timers.
+  EXPECT_TRUE(dialog->TimerArmed(PlayerDialog::kTimerSchedule));
+  ASSERT_TRUE(dialog->TimerArmed(PlayerDialog::kTimerNowPlaying));
+  dialog->PostMessage(platform::kWmTimer, PlayerDialog::kTimerNowPlaying);
+  Pump();
+  EXPECT_FALSE(dialog->TimerArmed(PlayerDialog::kTimerNowPlaying));
+  EXPECT_TRUE(dialog->TimerArmed(PlayerDialog::kTimerPositionDisplay));
+  EXPECT_TRUE(dialog->TimerArmed(PlayerDialog::kTimerUpdateCheck));
+  EXPECT_TRUE(dialog->TimerArmed(PlayerDialog::kTimerTrayTick1));
+  ASSERT_TRUE(WaitFor([&] { return dialog->TimerArmed(PlayerDialog::kTimerTrayTick2); }));
+
+  dialog->PostMessage(platform::kWmTimer, PlayerDialog::kTimerUpdateCheck);
+  Pump();
+  EXPECT_EQ(host.updateChecks, 1);
+  EXPECT_TRUE(dialog->TimerArmed(PlayerDialog::kTimerUpdateCheck));
+
+  // The rewind button lights 10 s after play when time-shift is on.
+  EXPECT_FALSE(dialog->RecLit());
+  dialog->PostMessage(platform::kWmTimer, PlayerDialog::kTimerRecLit);
+  Pump();
+  EXPECT_TRUE(dialog->RecLit());
+  EXPECT_FALSE(dialog->TimerArmed(PlayerDialog::kTimerRecLit));
+  Click(ids::kPlay);
+  EXPECT_FALSE(dialog->RecLit());
+  host.config.OnUseRec = 0;
+  dialog->PostMessage(platform::kWmTimer, PlayerDialog::kTimerRecLit);
+  Pump();
+  EXPECT_FALSE(dialog->RecLit());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
