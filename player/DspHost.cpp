@@ -96,8 +96,11 @@ GstCaps* AllFormatsCaps() {
   return caps;
 }
 
+// Integer samples wider than 16 bits and more than two channels take the extensible wave
+// format, as on the original platform; the rest the plain one.
 DmoMediaType TypeFor(const HostFormat& format, uint32_t rate, uint16_t channels) {
-  return component::MakeAudioType(channels, rate, format.bits, false, format.isFloat);
+  const bool extensible = (format.bits > 16 && !format.isFloat) || channels > 2;
+  return component::MakeAudioType(channels, rate, format.bits, extensible, format.isFloat);
 }
 
 const HostFormat* FormatOf(GstAudioFormat format) {

@@ -81,6 +81,7 @@ struct HostCase {
   bool enabled;
   bool libraryExists;
   bool transformed;
+  bool pluginTakesFloat = false;
 };
 
 class DspHostCases : public DspHostTest, public ::testing::WithParamInterface<HostCase> {};
@@ -91,6 +92,12 @@ TEST_P(DspHostCases, RunsOnlyAnEnrolledEnabledPluginThatCanBeCreated) {
   if (c.enrol) {
     Enrol(c.libraryExists ? TestDspLibrary() : raw.parent_path() / "libmissing.so", c.enabled);
   }
+  // Loaded here by the same path, the library is the one the host will create from.
+  void* library = dlopen(TestDspLibrary().c_str(), RTLD_NOW);
+  ASSERT_TRUE(library) << dlerror();
+  auto takeFloat = reinterpret_cast<TestDspTakeFloatFn>(dlsym(library, "TivelTestDspTakeFloat"));
+  ASSERT_TRUE(takeFloat);
+  takeFloat(c.pluginTakesFloat);
   EventLog log;
   {
     MediaPlayer media(&log);
@@ -116,6 +123,8 @@ TEST_P(DspHostCases, RunsOnlyAnEnrolledEnabledPluginThatCanBeCreated) {
     // A 4608-byte buffer comes back in 1024-byte pieces: the host asked again for each.
     EXPECT_GE(seen.outputs, 4 * seen.inputs);
   }
+  takeFloat(false);
+  dlclose(library);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HostCase{"EnabledRuns", true, true, true, true},
                       HostCase{"DisabledPassesThrough", true, false, true, false},
                       HostCase{"NotEnrolledPassesThrough", false, false, true, false},
-                      HostCase{"UncreatablePassesThrough", true, true, false, false}),
+                      HostCase{"UncreatablePassesThrough", true, true, false, false},
+                      HostCase{"FloatOnlyPluginGetsFloat", true, true, true, true, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DspHostTest, ModeChangeInThePluginIsHeardWithin100Ms) {

@@ -16,17 +16,25 @@ using namespace component;
 namespace {
 
 std::atomic<int> g_mode{kTestDspEighth};
+std::atomic<bool> g_takeFloat{false};
 std::atomic<int> g_created{0}, g_allocations{0}, g_frees{0}, g_flushes{0}, g_inputs{0},
     g_outputs{0}, g_refused{0};
 
 // At most this much output per ProcessOutput call.
 constexpr uint32_t kPieceBytes = 1024;
 
-bool Takes(const DmoMediaType& type) {
+bool Takes(const DmoMediaType& type, bool takeFloat) {
   auto wave = WaveFormatOf(type);
-  return type.majortype == MEDIATYPE_Audio && type.subtype == MEDIASUBTYPE_PCM && wave &&
-         wave->wFormatTag == WAVE_FORMAT_PCM && wave->wBitsPerSample == 16 &&
-         wave->nChannels >= 1 && wave->nSamplesPerSec > 0;
+  if (type.majortype != MEDIATYPE_Audio || !wave || wave->nChannels < 1 ||
+      wave->nSamplesPerSec == 0) {
+    return false;
+  }
+  if (takeFloat) {
+    return type.subtype == MEDIASUBTYPE_IEEE_FLOAT && wave->wFormatTag == WAVE_FORMAT_IEEE_FLOAT &&
+           wave->wBitsPerSample == 32;
+  }
+  return type.subtype == MEDIASUBTYPE_PCM && wave->wFormatTag == WAVE_FORMAT_PCM &&
+         wave->wBitsPerSample == 16;
 }
 
 class CTestDsp final : public ComObject<IMediaObject> {
@@ -116,14 +124,24 @@ class CTestDsp final : public ComObject<IMediaObject> {
     uint32_t maxLength = 0;
     buffers[0].pBuffer->GetMaxLength(&maxLength);
     buffers[0].pBuffer->GetBufferAndLength(&out, nullptr);
+    const uint32_t sampleBytes = m_float ? 4 : 2;
     uint32_t piece =
-        std::min<uint32_t>({kPieceBytes, maxLength & ~1u, uint32_t(m_pending.size() - m_offset)});
+        std::min<uint32_t>({kPieceBytes, maxLength, uint32_t(m_pending.size() - m_offset)});
+    piece -= piece % sampleBytes;
     const int mode = g_mode.load();
-    for (uint32_t i = 0; i + 1 < piece; i += 2) {
-      int16_t sample;
-      std::memcpy(&sample, m_pending.data() + m_offset + i, 2);
-      sample = mode == kTestDspSilence ? int16_t(0) : int16_t(sample / 8);
-      std::memcpy(out + i, &sample, 2);
+    for (uint32_t i = 0; i + sampleBytes <= piece; i += sampleBytes) {
+      const uint8_t* in = m_pending.data() + m_offset + i;
+      if (m_float) {
+        float sample;
+        std::memcpy(&sample, in, 4);
+        sample = mode == kTestDspSilence ? 0.0f : sample / 8;
+        std::memcpy(out + i, &sample, 4);
+      } else {
+        int16_t sample;
+        std::memcpy(&sample, in, 2);
+        sample = mode == kTestDspSilence ? int16_t(0) : int16_t(sample / 8);
+        std::memcpy(out + i, &sample, 2);
+      }
     }
     buffers[0].pBuffer->SetLength(piece);
     m_offset += piece;
@@ -152,7 +170,7 @@ class CTestDsp final : public ComObject<IMediaObject> {
       return S_OK;
     }
     if (!type) return E_POINTER;
-    if (!Takes(*type)) {
+    if (!Takes(*type, m_float)) {
       ++g_refused;
       return DMO_E_TYPE_NOT_ACCEPTED;
     }
@@ -167,6 +185,7 @@ class CTestDsp final : public ComObject<IMediaObject> {
     return S_OK;
   }
 
+  const bool m_float = g_takeFloat.load();
   std::mutex m_lock;  // the host's streaming thread and its state changes
   std::optional<DmoMediaType> m_input, m_output;
   std::vector<uint8_t> m_pending;
@@ -195,6 +214,9 @@ COMPONENT_EXPORT HRESULT DllUnregisterServer() {
 
 COMPONENT_EXPORT void TivelTestDspSetMode(int mode) {
   g_mode = mode;
+}
+COMPONENT_EXPORT void TivelTestDspTakeFloat(bool takeFloat) {
+  g_takeFloat = takeFloat;
 }
 COMPONENT_EXPORT TestDspCounts TivelTestDspCounts() {
   return {g_created, g_allocations, g_frees, g_flushes, g_inputs, g_outputs, g_refused};
