@@ -67,6 +67,18 @@ QColor ToQColor(skin::SkinColor c) {
   return QColor(skin::RedOf(c), skin::GreenOf(c), skin::BlueOf(c));
 }
 
+// Holds a re-entry flag for one handler run, also when the handler fails.
+class ReentryGuard {
+ public:
+  explicit ReentryGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~ReentryGuard() { m_flag = false; }
+  ReentryGuard(const ReentryGuard&) = delete;
+  ReentryGuard& operator=(const ReentryGuard&) = delete;
+
+ private:
+  bool& m_flag;
+};
+
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
@@ -447,7 +459,14 @@ void PlayerDialog::SetStatusLine(const std::string& text) {
 
 void PlayerDialog::PlayStateChange(int32_t newState) {
   if (m_inPlayStateChange || !m_host.IsReady()) return;
-  m_inPlayStateChange = true;
+  const ReentryGuard guard(m_inPlayStateChange);
+  try {
+    HandlePlayStateChange(newState);
+  } catch (...) {
+  }
+}
+
+void PlayerDialog::HandlePlayStateChange(int32_t newState) {
   const auto state = static_cast<player::PlayState>(newState);
   if (state == player::PlayState::Stopped || state == player::PlayState::Playing)
     m_lastPlayState = newState;
@@ -471,7 +490,6 @@ void PlayerDialog::PlayStateChange(int32_t newState) {
                                     m_programTitle + " \r\n" + m_programHomeUrl));
     }
   }
-  m_inPlayStateChange = false;
 }
 
 void PlayerDialog::ScriptCommand(const std::string&, const std::string&) {
@@ -480,12 +498,15 @@ void PlayerDialog::ScriptCommand(const std::string&, const std::string&) {
 
 void PlayerDialog::Error() {
   if (!m_player) return;
-  auto queue = m_player->Error();
-  for (int32_t i = 0; i < queue.errorCount(); ++i) {
-    const player::MediaErrorItem item = queue.item(i);
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(item.errorCode));
-    Log(std::string("MediaPlayer Error ") + code + " " + item.errorDescription);
+  try {
+    auto queue = m_player->Error();
+    for (int32_t i = 0; i < queue.errorCount(); ++i) {
+      const player::MediaErrorItem item = queue.item(i);
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(item.errorCode));
+      Log(std::string("MediaPlayer Error ") + code + " " + item.errorDescription);
+    }
+  } catch (...) {
   }
   // A stream that failed while it should play is tried again in 30 s.
   if (m_playMode == 1) SetTimer(kTimerRetry, kRetryDelayMs);
@@ -665,24 +686,30 @@ PlayerDialog::RecordedRange PlayerDialog::RecordedTimes() const {
 
 // ---- messages, commands, timers ----------------------------------------------------------
 
+// Commands and timers arrive through here as well. A handler that fails gives up quietly:
+// the window must outlive any one failed action.
 platform::LResult PlayerDialog::OnMessage(uint32_t message, platform::WParam wParam,
                                           platform::LParam lParam) {
-  switch (message) {
-    case kMsgTrayTick:
-      TrayTick(wParam, lParam);
-      return 0;
-    case skin::kMsgSliderMoving:
-      OnSliderMoving(static_cast<uint32_t>(wParam), static_cast<int>(lParam));
-      return 0;
-    case skin::kMsgSliderMoved:
-      OnSliderReleased();
-      return 0;
-    case kMsgStoryAnswer:
-    case kMsgMemoSwitchedOff:
-      // The story box and the memo notices answer these once they exist.
-      return 0;
-    default:
-      return skin::SkinnedWindow::OnMessage(message, wParam, lParam);
+  try {
+    switch (message) {
+      case kMsgTrayTick:
+        TrayTick(wParam, lParam);
+        return 0;
+      case skin::kMsgSliderMoving:
+        OnSliderMoving(static_cast<uint32_t>(wParam), static_cast<int>(lParam));
+        return 0;
+      case skin::kMsgSliderMoved:
+        OnSliderReleased();
+        return 0;
+      case kMsgStoryAnswer:
+      case kMsgMemoSwitchedOff:
+        // The story box and the memo notices answer these once they exist.
+        return 0;
+      default:
+        return skin::SkinnedWindow::OnMessage(message, wParam, lParam);
+    }
+  } catch (...) {
+    return 0;
   }
 }
 
@@ -811,12 +838,11 @@ void PlayerDialog::NowPlayingLookup() {
 
 void PlayerDialog::TrayTick(platform::WParam wParam, platform::LParam lParam) {
   if (m_inTrayTick) return;
-  m_inTrayTick = true;
+  const ReentryGuard guard(m_inTrayTick);
   const int kind = TrayIconTicker::KindOf(wParam, lParam);
   if (auto image = m_trayTicker.Tick(kind, m_lastPlayState))
     m_host.DrawTrayIcon(image->element, image->image);
   m_bMsgOn = m_trayTicker.MessageAlertOn() ? 1 : 0;
-  m_inTrayTick = false;
 }
 
 // ---- placement ---------------------------------------------------------------------------

@@ -130,6 +130,7 @@ class PlayerDialog : public skin::SkinnedWindow, private player::MediaPlayerEven
   void PlayStateChange(int32_t newState) override;
   void ScriptCommand(const std::string& type, const std::string& param) override;
   void Error() override;
+  void HandlePlayStateChange(int32_t newState);
 
   CPlayerConfig& Cfg() { return m_host.Config(); }
   const skin::SkinDescription& Skin() const { return m_host.Skin(); }
