@@ -92,6 +92,10 @@ PlayerDialog::PlayerDialog(PlayerHost& host, QWidget* parent)
   m_player = std::make_unique<player::MediaPlayer>(static_cast<MediaPlayerEvents*>(this));
   CreateControls();
   m_workArea = ComputeWorkArea();
+  // A panel that appears, goes or moves changes the work area.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    connect(screen, &QScreen::availableGeometryChanged, this,
+            [this] { m_workArea = ComputeWorkArea(); });
 }
 
 PlayerDialog::~PlayerDialog() {
@@ -118,7 +122,8 @@ void PlayerDialog::CreateControls() {
   m_musicName->setObjectName(QStringLiteral("ctl%1").arg(ids::kMusicName));
   m_musicName->setCursor(Qt::PointingHandCursor);
 
-  QFont small(QStringLiteral("Gulim"));
+  // The lines' own font ("굴림", or the Korean font standing in for it), a size smaller.
+  QFont small = m_programName->NormalFont();
   small.setPixelSize(10);
   m_statusLine = new QLabel(this);
   m_statusLine->setObjectName(QStringLiteral("ctl%1").arg(ids::kStatusLine));
@@ -486,8 +491,8 @@ void PlayerDialog::HandlePlayStateChange(int32_t newState) {
       m_statusText = status;
       SetStatusLine(StatusLine(m_statusText, ""));
       if (Cfg().Admin)
-        m_storyText->setPlainText(Q(m_statusText + " \r\n" + m_programId + " \r\n" +
-                                    m_programTitle + " \r\n" + m_programHomeUrl));
+        m_storyText->setPlainText(Q(m_statusText + " \n" + m_programId + " \n" + m_programTitle +
+                                    " \n" + m_programHomeUrl));
     }
   }
 }
