@@ -162,7 +162,7 @@ void MediaPlayer::Play() {
 }
 
 void MediaPlayer::Stop() {
-  if (!m_pipeline && m_state != PlayState::Transitioning) return;
+  if (!m_pipeline) return;
   TearDown();
   SetState(PlayState::Stopped, "Stopped");
 }

@@ -40,7 +40,8 @@ inline constexpr int32_t kDispidError = 5501;
 
 // The receiver of the media player's events. Every event arrives on the UI thread from the
 // event loop, never from inside a call into the player, so a handler may call back into it
-// (stop, play, read the error queue, even set a new URL).
+// (stop, play, read the error queue, even set a new URL). A handler must not destroy the
+// player itself; post that for later.
 class MediaPlayerEvents {
  public:
   virtual ~MediaPlayerEvents() = default;
