@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "PlayerDialog.h"
 #include "SkinButton.h"
 #include "SkinDescription.h"
+#include "StatusText.h"
 #include "StreamToken.h"
 
 namespace {
@@ -42,9 +45,9 @@ class FakeHost : public FakePlayerHost {
   FakeHost() : FakePlayerHost(BroadcasterHosts(BroadcasterFile())) {}
 };
 
-// Runs the event loop until `done` holds or five seconds passed.
-bool WaitFor(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(5000);
+// Runs the event loop until `done` holds or `limitMs` passed.
+bool WaitFor(const std::function<bool()>& done, int limitMs = 5000) {
+  QDeadlineTimer deadline(limitMs);
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -446,6 +449,78 @@ TEST_F(PlayerWindow, TimersDoTheirWork) {
   dialog->PostMessage(platform::kWmTimer, PlayerDialog::kTimerRecLit);
   Pump();
   EXPECT_FALSE(dialog->RecLit());
+}
+
+// The studio's live channels, for what only a playing stream shows. One studio serves the
+// suite; it is stopped when the suite ends.
+class PlayerWindowPlaying : public PlayerWindow {
+ protected:
+  static std::string Studio(const QStringList& args) {
+    const char* source = std::getenv("TIVEL_SOURCE_DIR");
+    QProcess studio;
+    studio.start(QString::fromUtf8(source ? source : ".") + "/tools/studio/studio", args);
+    if (!studio.waitForFinished(60000) || studio.exitCode() != 0)
+      return studio.readAllStandardError().toStdString() + " (studio did not answer)";
+    return {};
+  }
+  static void SetUpTestSuite() {
+    s_dir = std::filesystem::temp_directory_path() / "playerwindow-studio";
+    s_error = Studio({"start", "--dir", QString::fromStdString(s_dir.string())});
+  }
+  static void TearDownTestSuite() {
+    Studio({"stop", "--dir", QString::fromStdString(s_dir.string())});
+  }
+  void SetUp() override {
+    ASSERT_EQ(s_error, "");
+    PlayerWindow::SetUp();
+    studioHost = std::make_unique<FakePlayerHost>(BroadcasterHosts(s_dir / "broadcaster.ini"));
+    studioHost->config.UserId = "demo";
+    studioHost->config.MemberText1 = "m1";
+    studioHost->config.MemberText2 = "m2";
+    studioHost->config.SelChannel = 0;
+    studioHost->config.ShowType = 1;
+  }
+
+  static inline std::filesystem::path s_dir;
+  static inline std::string s_error;
+  std::unique_ptr<FakePlayerHost> studioHost;
+};
+
+TEST_F(PlayerWindowPlaying, PlayStateReachesStatusLineAndTrayIcon) {
+  PlayerDialog window(*studioHost);
+  ASSERT_EQ(window.StartPlayer(), 1);
+  ASSERT_TRUE(WaitFor([&] { return window.LastPlayState() == 3; }, 20000))
+      << window.Media().status();
+  EXPECT_EQ(window.StatusText(), ShortenStatus(window.Media().status()));
+  const QString shown = qobject_cast<QLabel*>(window.Control(ids::kStatusLine))->text();
+  EXPECT_TRUE(shown.startsWith(QString::fromStdString(window.StatusText()))) << shown.toStdString();
+
+  // The position shows beside the status once audio runs.
+  ASSERT_TRUE(
+      WaitFor([&] { return !window.Media().controls().currentPositionString().empty(); }, 20000));
+  window.PostMessage(platform::kWmTimer, PlayerDialog::kTimerPositionDisplay);
+  Pump();
+  EXPECT_FALSE(window.PositionText().empty());
+  EXPECT_EQ(qobject_cast<QLabel*>(window.Control(ids::kStatusLine))->text().toStdString(),
+            StatusLine(window.StatusText(), window.PositionText()));
+
+  // Playing: the tray's two playing images alternate.
+  studioHost->trayIcons.clear();
+  for (int kind : {1, 2, 1}) {
+    window.PostMessage(PlayerDialog::kMsgTrayTick, 0, kind);
+    Pump();
+  }
+  ASSERT_EQ(studioHost->trayIcons.size(), 3u);
+  for (const auto& [element, image] : studioHost->trayIcons) EXPECT_EQ(element, 0);
+  EXPECT_NE(studioHost->trayIcons[0].second, studioHost->trayIcons[1].second);
+  EXPECT_NE(studioHost->trayIcons[1].second, studioHost->trayIcons[2].second);
+
+  // Stopped: the steady image, drawn by the window's own tick.
+  studioHost->trayIcons.clear();
+  window.PostCommand(ids::kStop);
+  ASSERT_TRUE(WaitFor([&] { return window.LastPlayState() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return !studioHost->trayIcons.empty(); }));
+  EXPECT_EQ(studioHost->trayIcons.back(), std::make_pair(1, 0));
 }
 
 }  // namespace
