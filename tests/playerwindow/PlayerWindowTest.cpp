@@ -121,6 +121,17 @@ TEST_F(PlayerWindow, StartLogsOnAndPlaysTheStoredChannel) {
   EXPECT_EQ(Slider(ids::kVolumeCompact)->GetSliderPosition(), 40);
 }
 
+TEST_F(PlayerWindow, TheTokenCarriesMinutesOnceTheServerClockIsKnown) {
+  host.clockOffsetDays = 0.25;
+  Start();
+  const std::string url = dialog->Media().URL();
+  const std::string withoutMinutes = ExpectedUrl(1);
+  ASSERT_TRUE(url.starts_with(ChannelStreamUrl(kMediaServer, 1) + "?"));
+  EXPECT_TRUE(url.ends_with("E"));
+  // The minutes since 2006 are at least seven digits, so the record grows.
+  EXPECT_GT(url.size(), withoutMinutes.size() + 4);
+}
+
 TEST_F(PlayerWindow, NobodyLoggedOnMeansNoPlayer) {
   host.loginResult = 0;
   PlayerDialog window(host);
