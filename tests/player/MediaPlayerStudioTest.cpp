@@ -45,7 +45,8 @@ class StudioTest : public ::testing::Test {
       SCOPED_TRACE("at " + std::to_string(t) + " s of the recording");
       HeardTone tone = DominantTone(heard, plan, t, 0.25);
       EXPECT_EQ(tone.channel, channel) << tone.hz << " Hz";
-      EXPECT_GT(tone.strength, 0.3);
+      // A pure tone scores 1; a window across a step holds two tones and scores 0.25 at worst.
+      EXPECT_GT(tone.strength, 0.2);
       int live = int(std::fmod(std::floor((playingAt + t) / plan.stepS), plan.steps));
       // Heard at most a moment ahead (clock skew at a boundary) or two behind live.
       int behind = StepDistance(tone.step, live, plan.steps);

@@ -414,6 +414,12 @@ def _wav_header() -> bytes:
             + b"data" + (0xFFFFFFFF - 36).to_bytes(4, "little"))
 
 
+def _still_wanted(workdir: pathlib.Path) -> bool:
+    """False once the work folder's state no longer lists this process (stopped, or the folder
+    was removed), so a helper that lost its studio ends instead of running on."""
+    return os.getpid() in _load_state(workdir).get("pids", {}).values()
+
+
 def _feed(workdir: pathlib.Path, index: int) -> None:
     name = CHANNELS[index][0]
     running = True
@@ -424,7 +430,9 @@ def _feed(workdir: pathlib.Path, index: int) -> None:
 
     signal.signal(signal.SIGTERM, on_term)
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-    while running:
+    first = True
+    while running and (first or _still_wanted(workdir)):
+        first = False
         state = _load_state(workdir)
         args = ["gst-launch-1.0", "-q", "fdsrc", "fd=0", "!", "wavparse", "ignore-length=true",
                 "!", "audioconvert", "!", "lamemp3enc", "target=bitrate", "bitrate=128",
@@ -445,6 +453,8 @@ def _feed(workdir: pathlib.Path, index: int) -> None:
                 if frames > 0:
                     encoder.stdin.write(_tone(hz, frames))
                 moment += 1
+                if moment % 30 == 0 and not _still_wanted(workdir):
+                    running = False
                 frames = STEP_S * SAMPLE_RATE
         except (BrokenPipeError, OSError):
             pass
@@ -470,6 +480,8 @@ def _schedule(workdir: pathlib.Path) -> None:
     turn = 0
     while True:
         time.sleep(SCHEDULE_PERIOD_S)
+        if not _still_wanted(workdir):
+            return
         turn += 1
         for name, code, index in CHANNELS:
             music = MUSIC_NAMES[(turn + index) % len(MUSIC_NAMES)]
