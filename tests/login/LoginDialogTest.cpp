@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTimer>
 #include <fstream>
 #include <functional>
@@ -385,6 +386,73 @@ TEST_F(LoginDialogTest, ShownLogOnWithSaveTickedWarnsAboutPublicComputers) {
   // What is saved is scrambled with this computer's key.
   EXPECT_EQ(UnscrambleText(m_cfg->Pw, kKey), "demo");
   EXPECT_EQ(UnscrambleText(m_cfg->Sn, kKey), kScrambleCheckText);
+}
+
+TEST_F(LoginDialogTest, WindowTakesTheLoginElementsAndShape) {
+  auto dlg = MakeDialog();
+  bool checked = false;
+  EXPECT_EQ(Run(*dlg, 1, 0,
+                {CancelWhen(*dlg,
+                            [&] {
+                              if (!dlg->IsShown()) return false;
+                              checked = true;
+                              EXPECT_EQ(dlg->windowTitle(), "Kivo Login");
+                              EXPECT_TRUE(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
+                              EXPECT_EQ(dlg->size(), QSize(280, 190));
+                              // The built-in picture's rounded corners are of the key colour.
+                              EXPECT_FALSE(dlg->mask().contains(QPoint(0, 0)));
+                              EXPECT_TRUE(dlg->mask().contains(QPoint(140, 95)));
+                              EXPECT_EQ(dlg->IdEdit()->geometry(), QRect(117, 64, 70, 16));
+                              EXPECT_EQ(dlg->PasswordEdit()->geometry(), QRect(117, 93, 70, 16));
+                              EXPECT_EQ(dlg->PasswordEdit()->echoMode(), QLineEdit::Password);
+                              EXPECT_EQ(dlg->SaveBox()->geometry(), QRect(49, 127, 13, 13));
+                              struct Button {
+                                const char* id;
+                                QRect rect;
+                              };
+                              const Button buttons[] = {{"1", {205, 48, 65, 52}},
+                                                        {"2", {205, 100, 58, 39}},
+                                                        {"1021", {44, 155, 39, 23}},
+                                                        {"1022", {83, 155, 90, 23}},
+                                                        {"1023", {173, 155, 90, 23}}};
+                              for (const Button& b : buttons) {
+                                SCOPED_TRACE(b.id);
+                                auto* button = dlg->findChild<QWidget*>(b.id);
+                                EXPECT_EQ(button ? button->geometry() : QRect(), b.rect);
+                              }
+                              return true;
+                            })}),
+            0);
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(LoginDialogTest, BackgroundDragMovesTheWindow) {
+  auto dlg = MakeDialog();
+  QPoint moved;
+  QPoint start;
+  EXPECT_EQ(Run(*dlg, 1, 0,
+                {CancelWhen(*dlg,
+                            [&] {
+                              if (!dlg->IsShown()) return false;
+                              start = dlg->pos();
+                              const QPointF local(30, 120);
+                              const QPointF global = dlg->mapToGlobal(local);
+                              QMouseEvent press(QEvent::MouseButtonPress, local, global,
+                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                              QApplication::sendEvent(dlg.get(), &press);
+                              QMouseEvent move(QEvent::MouseMove, local + QPointF(40, 25),
+                                               global + QPointF(40, 25), Qt::NoButton,
+                                               Qt::LeftButton, Qt::NoModifier);
+                              QApplication::sendEvent(dlg.get(), &move);
+                              QMouseEvent release(QEvent::MouseButtonRelease,
+                                                  local + QPointF(40, 25), global + QPointF(40, 25),
+                                                  Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                              QApplication::sendEvent(dlg.get(), &release);
+                              moved = dlg->pos();
+                              return true;
+                            })}),
+            0);
+  EXPECT_EQ(moved - start, QPoint(40, 25));
 }
 
 class UnreachableLoginTest : public LoginDialogTest {
