@@ -79,16 +79,6 @@ CLoginDlg::CLoginDlg(CPlayerConfig& cfg, const skin::SkinDescription& skin,
 CLoginDlg::~CLoginDlg() = default;
 
 void CLoginDlg::BuildControls() {
-  const skin::SkinElement& background = m_skin.Element(SkinElementId::Login);
-  skin::PictureHandle picture = PictureOf(background.hover);
-  QSize size = kPlainSize;
-  if (picture && !picture->Empty()) size = QSize(picture->width, picture->height);
-  const QRegion shape =
-      skin::BitmapToRegion(picture.get(), background.hover.color, kShapeTolerance);
-  SetBackgroundPicture(std::move(picture));
-  setFixedSize(size);
-  if (!shape.isEmpty()) setMask(shape);
-
   m_idEdit = new QLineEdit(this);
   m_idEdit->setObjectName(QStringLiteral("1013"));
   m_idEdit->setGeometry(kIdEditRect);
@@ -110,15 +100,33 @@ void CLoginDlg::BuildControls() {
 
   for (size_t i = 0; i < kButtons.size(); ++i) {
     const ButtonRow& row = kButtons[i];
-    auto* button = new skin::SkinButton(this, row.id, row.kind);
-    button->setObjectName(QString::number(row.id));
-    const skin::SkinElement& element = m_skin.Element(row.element);
-    skin::ApplySkinElementToButton(*button, element);
-    button->setGeometry(ToQRect(element.hover.rect));
-    m_buttons[i] = button;
+    m_buttons[i] = new skin::SkinButton(this, row.id, row.kind);
+    m_buttons[i]->setObjectName(QString::number(row.id));
   }
   setTabOrder(m_idEdit, m_passwordEdit);
   setTabOrder(m_passwordEdit, m_saveBox);
+  ApplySkin();
+}
+
+void CLoginDlg::ApplySkin() {
+  const skin::SkinElement& background = m_skin.Element(SkinElementId::Login);
+  skin::PictureHandle picture = PictureOf(background.hover);
+  QSize size = kPlainSize;
+  if (picture && !picture->Empty()) size = QSize(picture->width, picture->height);
+  const QRegion shape =
+      skin::BitmapToRegion(picture.get(), background.hover.color, kShapeTolerance);
+  SetBackgroundPicture(std::move(picture));
+  setFixedSize(size);
+  if (shape.isEmpty())
+    clearMask();
+  else
+    setMask(shape);
+
+  for (size_t i = 0; i < kButtons.size(); ++i) {
+    const skin::SkinElement& element = m_skin.Element(kButtons[i].element);
+    skin::ApplySkinElementToButton(*m_buttons[i], element);
+    m_buttons[i]->setGeometry(ToQRect(element.hover.rect));
+  }
 }
 
 int CLoginDlg::DoModal(int type, QWidget* owner, int saveFlag, int admin) {
@@ -132,6 +140,8 @@ int CLoginDlg::DoModal(int type, QWidget* owner, int saveFlag, int admin) {
   m_success = false;
   m_showFlag = false;
   m_cancelPending = false;
+  // The skin may have changed since the last run.
+  ApplySkin();
   m_saveBox->setChecked(saveFlag != 0);
 
   // Saved values count only when they were made with this computer's key.

@@ -26,7 +26,8 @@ class SkinButton;
 //
 // The hidden main window owns one dialog for the life of the process and runs it with
 // DoModal; it is not re-entrant (the caller's busy flag keeps a second run out). Every
-// message box goes through platform::ShowMessageBox.
+// message box goes through platform::ShowMessageBox. The skin is read again at every run, so
+// the dialog follows a skin change.
 class CLoginDlg : public skin::SkinnedWindow {
  public:
   static constexpr int kDialogId = 141;
@@ -89,6 +90,7 @@ class CLoginDlg : public skin::SkinnedWindow {
 
  private:
   void BuildControls();
+  void ApplySkin();
   void ShowDialog();
   void OnOK();
   void OnCancel();
