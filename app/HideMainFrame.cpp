@@ -1,13 +1,41 @@
 #include "HideMainFrame.h"
 
+#include <unistd.h>
+
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 
+#include "AutoUpdate.h"
 #include "DiagnosticLog.h"
+#include "LoginDlg.h"
+#include "MediaPlayer.h"
+#include "MessageBox.h"
+#include "PictureImage.h"
+#include "PlayerDialog.h"
+#include "ProgramPaths.h"
+#include "RegisterPlugins.h"
 #include "RegistryStore.h"
+#include "ShellOpen.h"
+#include "SkinFiles.h"
+#include "WindowShape.h"
+
+namespace {
+
+constexpr char kNoRewindMessage[] =
+    "되감기 기능을 사용할 수 없습니다. \r\n되감기 기능을 사용하시려면 Tivel 플레이어를 다시 "
+    "설치해주세요.";
+constexpr char kOldMediaPlayerMessage[] =
+    "미디어플레이어 버전을 확인해주세요.\r\n\r\n9.0이상의 미디어플레이어가 설치되어있지 "
+    "않습니다.";
+constexpr char kHomePagePath[] = "/broad/radio/tivel/index.html";
+constexpr char kGuidePath[] = "/broad/radio/tivel/guidance/index.html";
+constexpr char kNoteBoxPath[] = "/UserNote/RetrieveUserNoteList.aspx";
+
+}  // namespace
 
 CHideMainFrame::CHideMainFrame(EndProcess endProcess, EndingPopupLauncher endingPopup)
-    : m_endProcess(std::move(endProcess)), m_endingPopup(std::move(endingPopup)) {
+    : m_endProcess(std::move(endProcess)), m_endingPopup(std::move(endingPopup)), m_tray(*this) {
   if (!m_endProcess) {
     m_endProcess = [](int exitCode) {
       // The process ends here without unwinding the windows, as the original did: the
@@ -20,6 +48,7 @@ CHideMainFrame::CHideMainFrame(EndProcess endProcess, EndingPopupLauncher ending
 }
 
 CHideMainFrame::~CHideMainFrame() {
+  m_Gateway.Release();
   SetDspEnabled(false);
 }
 
@@ -29,24 +58,268 @@ void CHideMainFrame::SetDspEnabled(bool enable) {
   registry.WriteString(kSpoolaxDspConfigKey, "Enabled", enable ? "true" : "false");
 }
 
+void CHideMainFrame::Log(const std::string& text) {
+  WriteLog(text, m_Cfg.Admin);
+}
+
+void CHideMainFrame::RunUpdateCheck() {
+  ExecAutoUpdate(m_Cfg.Admin);
+}
+
 bool CHideMainFrame::Create() {
   setWindowTitle(QStringLiteral("QuentaPlayer"));
   // Never shown; the tray icon and the player window are the visible parts.
   setAttribute(Qt::WA_DontShowOnScreen, true);
+  m_bCreated = true;
   OnCreate();
   return true;
 }
 
 void CHideMainFrame::OnCreate() {
-  // Reservations, the player window, the opacity and the reservation timers join here in
-  // this order as they are built.
+  // The reservations are loaded here once they exist.
+  if (CreatePlayerWindow() == -1) PostCommand(kCmdExit);
+  if (m_pDlg) skin::SetWindowOpacity(m_pDlg.get(), m_Cfg.nTrans);
+  // The reservation timers are armed here once they exist.
   PostMessage(platform::kWmActivateApp, 1, 0);
+}
+
+int CHideMainFrame::CreatePlayerWindow() {
+  if (m_pDlg) {
+    m_pDlg->show();
+    return -1;
+  }
+  try {
+    Log("CreateDlg");
+    m_pDlg = std::make_unique<PlayerDialog>(*this);
+
+    auto target = [this](int32_t state, int32_t position, int32_t total) {
+      // Reports arrive on the plug-in's streaming thread; the player only stores them.
+      if (PlayerDialog* player = m_pDlg.get()) player->OnRecTime(state, position, total);
+    };
+    if (!m_Gateway.Create()) {
+      // The component libraries may have lost their registration: repair it and try once
+      // more (the repair runs without waiting, so this may still fail).
+      component::RegisterPlugins(platform::ProgramFolder());
+      if (!m_Gateway.Create()) {
+        m_Cfg.OnUseRec = 0;
+        platform::ShowMessageBox(nullptr, kNoRewindMessage);
+      }
+    }
+    m_Gateway.SetTarget(target);
+
+    const skin::LoadedPicture strip =
+        skin::LoadBuiltinPicture(kMenuImagesBitmap, skin::ResourceKind::Bitmap);
+    Log("LoadMenu");
+    if (!strip.picture || !m_tray.CreateMenu(skin::ToQImage(*strip.picture))) {
+      Log("LoadMenu FAIL!!!!!!");
+      m_tray.DestroyMenu();
+      return -1;
+    }
+
+    Log("m_pDlg->Create");
+    Log("INI : " + m_Cfg.IniPath().string());
+    m_Cfg.WriteInstanceHandle(static_cast<uint32_t>(::getpid()));
+
+    m_pDlg->hide();
+    skin::ApplyConfiguredSkin(m_Cfg, m_Skin);
+    Log("m_Cfg.LoadImage");
+
+    m_tray.Draw(TrayImage(1, 0), TrayIcon::kAdd);
+    Log("DrawTrayIcon NIM_ADD");
+
+    if (!m_pDlg->StartPlayer()) {
+      DestroyPlayerWindow();
+      return -1;
+    }
+    return 0;
+  } catch (...) {
+    CheckMediaPlayerVersion();
+    return 0;
+  }
+}
+
+int CHideMainFrame::CheckMediaPlayerVersion() {
+  Log("bCheckWMPVersion");
+  // The media engine's version, as far as a media player can be made at all.
+  try {
+    m_MediaPlayerVersion = player::MediaPlayer().versionInfo();
+  } catch (...) {
+    m_MediaPlayerVersion.clear();
+  }
+  const char first = m_MediaPlayerVersion.empty() ? '\0' : m_MediaPlayerVersion[0];
+  if (first == '\0' || first == '8' || first == '7') {
+    platform::ShowMessageBox(nullptr, kOldMediaPlayerMessage);
+    platform::OpenAddress(m_Hosts.WebServer() + kHomePagePath);
+  }
+  Log("WMPVersion : " + m_MediaPlayerVersion);
+  return 0;
+}
+
+void CHideMainFrame::DestroyPlayerWindow() {
+  m_Gateway.SetTarget({});
+  if (!m_pDlg) return;
+  PlayerDialog* player = m_pDlg.release();
+  player->hide();
+  // The player may be below us on the stack (a nested loop inside its own start-up), so it
+  // goes away once control is back in the event loop.
+  player->deleteLater();
+}
+
+QIcon CHideMainFrame::TrayImage(int element, int image) const {
+  const auto id = static_cast<skin::SkinElementId>(static_cast<int>(skin::SkinElementId::Tray1) +
+                                                   std::clamp(element, 0, 2));
+  const skin::SkinElement& tray = m_Skin.Element(id);
+  const skin::PictureHandle& picture = image == 0 ? tray.hover.handle : tray.normal.handle;
+  if (picture) return QIcon(QPixmap::fromImage(skin::ToQImage(*picture)));
+  // A skin not loaded yet still shows the built-in icons.
+  const uint16_t builtin = image == 0 ? tray.hover.builtinImage : tray.normal.builtinImage;
+  const skin::LoadedPicture fallback =
+      skin::LoadBuiltinPicture(builtin ? builtin : 144, skin::ResourceKind::Icon);
+  return fallback.picture ? QIcon(QPixmap::fromImage(skin::ToQImage(*fallback.picture))) : QIcon();
+}
+
+void CHideMainFrame::DrawTrayIcon(int element, int image) {
+  m_tray.Draw(TrayImage(element, image), TrayIcon::kChange);
+}
+
+TrayMenuState CHideMainFrame::CurrentTrayMenuState() const {
+  TrayMenuState state;
+  state.playerExists = static_cast<bool>(m_pDlg);
+  if (m_pDlg) {
+    state.playerHiddenOrIconic = !m_pDlg->isVisible() || m_pDlg->isMinimized();
+    state.lastPlayState = m_pDlg->LastPlayState();
+  }
+  state.showType = m_Cfg.ShowType;
+  return state;
+}
+
+void CHideMainFrame::ShowTrayMenu() {
+  if (!m_tray.HasMenu()) return;
+  m_tray.ShowMenu(CurrentTrayMenuState());
+  PostMessage(platform::kWmNull);
+}
+
+int CHideMainFrame::RunLogin(int mode) {
+  if (mode == 1 && m_LoginDlg && m_LoginDlg->LoggedIn()) return 1;
+  if (m_bLoginBusy) return 0;
+  if (!m_LoginDlg) {
+    m_LoginDlg = std::make_unique<CLoginDlg>(m_Cfg, m_Skin, m_Hosts);
+    m_LoginDlg->log = [this](const std::string& text) { Log(text); };
+    m_LoginDlg->onUrl = [this](const std::string& url) {
+      if (m_pDlg)
+        m_pDlg->OpenUrl(url);
+      else
+        platform::OpenAddress(url);
+    };
+  }
+  m_bLoginBusy = true;
+  const int ok = m_LoginDlg->DoModal(mode, this, m_Cfg.Save, m_Cfg.Admin);
+  if (ok == 1) {
+    m_Cfg.Save = m_LoginDlg->SaveFlag();
+    m_Cfg.SaveSettings();
+  }
+  m_bLoginBusy = false;
+  return m_LoginDlg->LoggedIn() ? 1 : 0;
+}
+
+void CHideMainFrame::OpenPlayer() {
+  if (m_LoginDlg && m_LoginDlg->IsShown()) return;
+  if (!m_pDlg) {
+    if (RunLogin(1)) {
+      DrawTrayIcon(1, 0);
+      CreatePlayerWindow();
+    }
+    return;
+  }
+  if (!m_pDlg->isVisible() || m_pDlg->isMinimized()) m_pDlg->ShowPlayer();
+  m_pDlg->showNormal();
+  m_pDlg->raise();
+  m_pDlg->activateWindow();
+  if (m_pDlg->m_bMsgOn) Log("m_pDlg->m_bMsgOn");
+}
+
+void CHideMainFrame::LogOff() {
+  if (!(m_LoginDlg && m_LoginDlg->LoggedIn()) || !m_pDlg) return;
+  RunLogin(0);
+  m_Cfg.SaveSettings();
+  DestroyPlayerWindow();
+  DrawTrayIcon(1, 1);
+}
+
+platform::LResult CHideMainFrame::OnMessage(uint32_t message, platform::WParam wParam,
+                                            platform::LParam lParam) {
+  switch (message) {
+    case kMsgTrayCallback:
+      if (lParam == TrayIcon::kLeftButtonUp || lParam == TrayIcon::kLeftButtonDoubleClick) {
+        OpenPlayer();
+      } else if (lParam == TrayIcon::kRightButtonUp) {
+        ShowTrayMenu();
+      } else {
+        PostMessage(platform::kWmNull);
+      }
+      return 1;
+    case kMsgTrayIconState:
+      if (!m_pDlg) return 0;
+      m_pDlg->PostMessage(kMsgTrayIconState, 0, 0);
+      return 1;
+    case kMsgCopyData:
+      if (lParam == 0) Log("예약프로그램 실행");
+      return 1;
+    default:
+      return WindowBase::OnMessage(message, wParam, lParam);
+  }
 }
 
 bool CHideMainFrame::OnCommand(uint32_t commandId) {
   switch (commandId) {
+    case kCmdTrayOpen:
+    case kCmdTrayLogOn:
+      OpenPlayer();
+      return true;
+    case kCmdTrayPlay:
+      if (m_pDlg) m_pDlg->SetPlayMode(1);
+      return true;
+    case kCmdTrayStop:
+      if (m_pDlg) m_pDlg->SetPlayMode(0);
+      return true;
+    case kCmdTraySkin:
+    case kCmdTrayReservations:
+    case kCmdTraySettings:
+      // The settings dialog comes with its own pages.
+      return true;
+    case kCmdTrayNormalMode:
+      if (m_pDlg && m_Cfg.ShowType == 0) m_pDlg->ApplyLayout(1, false);
+      return true;
+    case kCmdTrayCompactMode:
+      if (m_pDlg && (m_Cfg.ShowType == 1 || m_Cfg.ShowType == 2)) m_pDlg->ApplyLayout(0, false);
+      return true;
+    case kCmdTrayHome:
+      platform::OpenAddress(m_Hosts.WebServer() + kHomePagePath);
+      return true;
+    case kCmdTrayGuide:
+      platform::OpenAddress(m_Hosts.WebServer() + kGuidePath);
+      return true;
+    case kCmdTrayNoteBox: {
+      const std::string url = m_Hosts.PlayerWebServer() + kNoteBoxPath;
+      if (m_pDlg)
+        m_pDlg->OpenUrl(url);
+      else
+        platform::OpenAddress(url);
+      return true;
+    }
+    case kCmdTrayLogOff:
+      LogOff();
+      return true;
+    case kCmdTrayHide:
+      if (m_pDlg) m_pDlg->HidePlayer();
+      return true;
     case kCmdExit:
       OnExitCommand();
+      return true;
+    case kCmdChannelTolo:
+    case kCmdChannelVexa:
+    case kCmdChannelDuna:
+      if (m_pDlg) m_pDlg->PostCommand(commandId);
       return true;
     default:
       return false;
@@ -55,9 +328,13 @@ bool CHideMainFrame::OnCommand(uint32_t commandId) {
 
 void CHideMainFrame::OnExitCommand() {
   try {
-    // Until the player window exists there is no player position to save; the settings
-    // are saved all the same so that a run always leaves its settings file.
-    m_Cfg.SaveSettings();
+    if (m_pDlg) {
+      m_pDlg->SetPlayMode(0);
+      const QRect frame = m_pDlg->frameGeometry();
+      m_Cfg.SavePlayerPosition(frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1);
+      RunLogin(0);
+      DestroyPlayerWindow();
+    }
   } catch (...) {
     // Errors on the way out must not stop the close message below.
   }
@@ -65,8 +342,11 @@ void CHideMainFrame::OnExitCommand() {
 }
 
 void CHideMainFrame::OnClose() {
-  // The tray icon, the tray menu, the player window, the schedule lists and the hub
-  // connection are taken down here, in this order, as they are built.
+  m_tray.Draw(QIcon(), TrayIcon::kRemove);
+  m_tray.DestroyMenu();
+  DestroyPlayerWindow();
+  // The schedule and reservation lists are emptied here once they exist.
+  m_Gateway.Release();
   LaunchEndingPopup(true);
   m_endProcess(1);
 }

@@ -1,20 +1,37 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "BroadcasterHosts.h"
 #include "EndingPopupLauncher.h"
+#include "GatewayConnection.h"
 #include "PlayerConfig.h"
+#include "PlayerHost.h"
+#include "SkinDescription.h"
+#include "TrayIcon.h"
 #include "WindowBase.h"
 
-// The application's main window. It is never shown: it owns the settings object `m_Cfg`
-// and the long-lived parts of the program, receives the tray's commands, and its close
-// message ends the process.
-class CHideMainFrame : public platform::WindowBase {
+class CLoginDlg;
+class PlayerDialog;
+
+// The application's main window. It is never shown: it owns the settings `m_Cfg`, the loaded
+// skin, the player window `m_pDlg`, the log-on dialog, the time-shift hub connection and the
+// tray icon with its menu. Tray commands arrive here and become calls on the player window;
+// its close message ends the process.
+class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   Q_OBJECT
 
  public:
-  // Tray menu commands handled here.
-  static constexpr uint32_t kCmdExit = 32771;
+  // Commands of the tray menu handled here.
+  static constexpr uint32_t kCmdExit = kCmdTrayExit;
+  // Private messages.
+  static constexpr uint32_t kMsgTrayCallback = TrayIcon::kMsgTrayCallback;  // 1124
+  static constexpr uint32_t kMsgTrayIconState = 1125;
+  static constexpr uint32_t kMsgCopyData = 0x004A;
+  // The menu's item pictures: toolbar 137.
+  static constexpr uint16_t kMenuImagesBitmap = 137;
 
   // How the process ends after the close message; tests pass their own.
   using EndProcess = std::function<void(int exitCode)>;
@@ -26,25 +43,64 @@ class CHideMainFrame : public platform::WindowBase {
   // Creates the invisible frame titled "QuentaPlayer" and runs its creation handler.
   bool Create();
 
-  // Starts the ending popup: always when forced, else at most once an hour.
-  bool LaunchEndingPopup(bool forced) { return m_endingPopup.Launch(forced); }
+  // Creates the hub connection, the tray menu and the player window, loads the skin, adds
+  // the tray icon and starts the player. 0, or -1 when start-up must be abandoned.
+  int CreatePlayerWindow();
+  // Warns when the media engine is missing or too old. Returns 0.
+  int CheckMediaPlayerVersion();
+
+  void OpenPlayer();
+  void LogOff();
+  bool LaunchEndingPopup(bool forced) override { return m_endingPopup.Launch(forced); }
 
   // Marks the time-shift plug-in enabled or disabled in the media player's per-user plug-in
   // settings; only when that key exists.
   static void SetDspEnabled(bool enable);
 
+  PlayerDialog* Player() const { return m_pDlg.get(); }
+  TrayIcon& Tray() { return m_tray; }
+  TrayMenuState CurrentTrayMenuState() const;
+
+  // PlayerHost
+  CPlayerConfig& Config() override { return m_Cfg; }
+  const skin::SkinDescription& Skin() const override { return m_Skin; }
+  const BroadcasterHosts& Hosts() const override { return m_Hosts; }
+  bool IsReady() const override { return m_bCreated; }
+  int RunLogin(int mode) override;
+  void ShowTrayMenu() override;
+  void DrawTrayIcon(int element, int image) override;
+  void PostExitCommand() override { PostCommand(kCmdExit); }
+  gateway::IGateway* Gateway() override { return m_Gateway.Get(); }
+  std::optional<double> ServerClockOffsetDays() const override { return std::nullopt; }
+  void Log(const std::string& text) override;
+  void RunUpdateCheck() override;
+
   CPlayerConfig m_Cfg;
+  skin::SkinDescription m_Skin;
+  BroadcasterHosts m_Hosts;
 
  protected:
+  platform::LResult OnMessage(uint32_t message, platform::WParam wParam,
+                              platform::LParam lParam) override;
   bool OnCommand(uint32_t commandId) override;
   void OnClose() override;
 
  private:
   void OnCreate();
   void OnExitCommand();
+  void DestroyPlayerWindow();
+  QIcon TrayImage(int element, int image) const;
 
   EndProcess m_endProcess;
   EndingPopupLauncher m_endingPopup;
+  std::unique_ptr<PlayerDialog> m_pDlg;
+  std::unique_ptr<CLoginDlg> m_LoginDlg;
+  GatewayConnection m_Gateway;
+  TrayIcon m_tray;
+  std::string m_MediaPlayerVersion;
+  bool m_bCreated = false;
+  // Stops a second log-on dialog while one is open (the dialog runs a nested event loop).
+  bool m_bLoginBusy = false;
 };
 
 // The media player's per-user settings key of the time-shift plug-in.

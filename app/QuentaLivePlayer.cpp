@@ -1,6 +1,7 @@
 #include "QuentaLivePlayer.h"
 
 #include "AutoUpdate.h"
+#include "PlayerDialog.h"
 
 std::string JoinCommandLine(const std::vector<std::string>& arguments) {
   std::string line;
@@ -32,9 +33,16 @@ bool CQuentaLivePlayer::InitInstance(const std::vector<std::string>& arguments) 
   if (CheckCompanion(m_bStartFlag)) return false;
 
   m_pMainWnd = std::make_unique<CHideMainFrame>();
+  // Start-up may wait in the log-on dialog; what must reach the frame by then is wired now.
+  if (onMainWindowBuilt) onMainWindowBuilt(m_pMainWnd.get());
   m_pMainWnd->Create();
 
-  // The player window joins here; until it exists the hidden window keeps the program
-  // running so that the lock, the signals and the exit path work.
+  PlayerDialog* player = m_pMainWnd->Player();
+  if (!player) return false;  // no player window: the program ends
+  if (m_pMainWnd->m_Cfg.ShowType == -1) {
+    player->hide();  // only the tray icon remains
+  } else {
+    player->show();
+  }
   return true;
 }

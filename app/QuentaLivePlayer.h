@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ class CQuentaLivePlayer {
   bool InitInstance(const std::vector<std::string>& arguments);
 
   CHideMainFrame* MainWindow() const { return m_pMainWnd.get(); }
+
+  // Called with the hidden main window after it is built and before its creation handler
+  // runs (which may wait for the log-on).
+  std::function<void(CHideMainFrame*)> onMainWindowBuilt;
   bool StartFlag() const { return m_bStartFlag; }
 
  private:

@@ -5,6 +5,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdlib>
 
 #include "QuentaLivePlayer.h"
 
@@ -45,6 +46,9 @@ void RouteTerminationSignals(CHideMainFrame* frame) {
 
 int main(int argc, char** argv) {
   CatchTerminationSignals();
+  // Qt's web engine refuses to start as root unless its sandbox is off; it reads this before
+  // the application object exists.
+  if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tivel"));
   // The player lives in the tray; closing its windows never ends it.
@@ -52,13 +56,13 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> arguments(argv, argv + argc);
   CQuentaLivePlayer player;
+  player.onMainWindowBuilt = [&app](CHideMainFrame* frame) {
+    RouteTerminationSignals(frame);
+    // The desktop session ending saves the settings like the exit command.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, frame, [frame](QSessionManager&) {
+      frame->SendMessage(platform::kWmCommand, CHideMainFrame::kCmdExit);
+    });
+  };
   if (!player.InitInstance(arguments)) return 0;
-
-  CHideMainFrame* frame = player.MainWindow();
-  RouteTerminationSignals(frame);
-  // The desktop session ending saves the settings like the exit command.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, frame, [frame](QSessionManager&) {
-    frame->SendMessage(platform::kWmCommand, CHideMainFrame::kCmdExit);
-  });
   return QApplication::exec();
 }

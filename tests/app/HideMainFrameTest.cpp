@@ -35,29 +35,23 @@ class HideMainFrameTest : public ::testing::Test {
   TestFolder m_dir;
 };
 
-TEST_F(HideMainFrameTest, ExitCommandSavesThenClosesStartsThePopupAndEndsWithStatusOne) {
+TEST_F(HideMainFrameTest, ExitWithoutPlayerWindowClosesStartsThePopupAndEndsWithStatusOne) {
   std::optional<int> exitCode;
   int popupStarts = 0;
   ASSERT_TRUE(platform::WriteFileAtomically(m_dir / "velumo", "", 0755));
   CHideMainFrame frame(
       [&](int code) { exitCode = code; },
-      EndingPopupLauncher([&](const std::filesystem::path&) { return ++popupStarts; }, {},
+      EndingPopupLauncher([&](const std::filesystem::path&) { return ++popupStarts > 0; }, {},
                           m_dir / "velumo"));
-  ASSERT_TRUE(frame.Create());
-  EXPECT_EQ(frame.windowTitle(), "QuentaPlayer");
   EXPECT_FALSE(frame.isVisible());
-
-  frame.m_Cfg.ShowType = -1;
   frame.PostCommand(CHideMainFrame::kCmdExit);
   QElapsedTimer clock;
   clock.start();
   while (!exitCode && clock.elapsed() < 2000) QCoreApplication::processEvents();
   ASSERT_EQ(exitCode, 1);
   EXPECT_EQ(popupStarts, 1) << "exiting always starts the ending popup";
-  const auto ini = m_dir / "Tivel.INI";
-  EXPECT_EQ(config::ReadProfileInt(ini, "SETTING", "ShowType", 0), -1);
-  EXPECT_EQ(config::ReadProfileString(ini, "SETTING", "setup", ""),
-            platform::ProgramPath().string());
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "Tivel.INI"))
+      << "without a player window there is no position to save";
 }
 
 TEST_F(HideMainFrameTest, PlugInSwitchIsSetOnlyWhereTheMediaPlayerKeptIt) {
