@@ -17,7 +17,8 @@ percent-encoded (UTF-8, every byte outside the unreserved set escaped), through 
 admin metadata update.
 
 Used by the studio entry (start/stop/send) and standalone:
-    python3 channels.py start --dir DIR [--media-port N]     prints the media port
+    python3 channels.py start --dir DIR [--media-port N] [--listener-auth URL]
+                                                             prints the media port
     python3 channels.py stop --dir DIR
     python3 channels.py send --dir DIR <channel> <type> <param>
     python3 channels.py title --dir DIR <channel> <text>     a plain now-playing title
@@ -153,14 +154,22 @@ def _xml(text: str) -> str:
             .replace('"', "&quot;"))
 
 
-def _icecast_config(port: int, log_dir: pathlib.Path, password: str) -> str:
+def _icecast_config(port: int, log_dir: pathlib.Path, password: str,
+                    listener_auth: str | None) -> str:
     share = pathlib.Path("/usr/share/icecast2")
+    # With a checking address, Icecast asks it about every listener (the stream token check
+    # of docs/protocols.md) and turns away those it refuses.
+    auth = "" if not listener_auth else f"""
+    <authentication type="url">
+      <option name="listener_add" value="{_xml(listener_auth)}"/>
+      <option name="auth_header" value="icecast-auth-user: 1"/>
+    </authentication>"""
     mounts = "".join(
         f"""
   <mount type="normal">
     <mount-name>/{name}</mount-name>
     <charset>UTF-8</charset>
-    <burst-size>0</burst-size>
+    <burst-size>0</burst-size>{auth}
   </mount>"""
         for name, _, _ in CHANNELS)
     # Icecast refuses to run as root unless it may drop to its own user.
@@ -243,10 +252,15 @@ def _mounts_live(state: dict) -> bool:
     return all(f"<source mount=\"/{name}\">" in listing for name, _, _ in CHANNELS)
 
 
-def start(workdir: pathlib.Path, media_port: int | None = None) -> int:
+def start(workdir: pathlib.Path, media_port: int | None = None,
+          listener_auth: str | None = None) -> int:
     """Starts what is not running yet (Icecast, the three source clients, the schedule) and
     returns the media port once every mount is on air. Calling it again after Icecast was
-    ended restarts Icecast on the same port; the source clients reconnect by themselves."""
+    ended restarts Icecast on the same port (and with the same listener check); the source
+    clients reconnect by themselves.
+
+    listener_auth: the address of the stream token check ("http://127.0.0.1:PORT/player/
+    StreamAuth.asp"); without it every listener is let in."""
     workdir = pathlib.Path(workdir).resolve()
     folder = _channels_dir(workdir)
     folder.mkdir(parents=True, exist_ok=True)
@@ -256,6 +270,8 @@ def start(workdir: pathlib.Path, media_port: int | None = None) -> int:
     if state.get("port") not in (None, media_port) and _alive(state.get("icecast_pid")):
         raise RuntimeError(f"channels already run on port {state['port']}")
     state["port"] = media_port
+    if listener_auth is not None:
+        state["listener_auth"] = listener_auth
     state.setdefault("password", secrets.token_hex(12))
     state["tone_plan"] = {"step_s": STEP_S, "steps": STEPS, "hz_step": HZ_STEP,
                           "base_hz": list(BASE_HZ), "sample_rate": SAMPLE_RATE,
@@ -275,7 +291,8 @@ def start(workdir: pathlib.Path, media_port: int | None = None) -> int:
                 os.makedirs(log_dir, exist_ok=True)
             state["icecast_log_dir"] = log_dir
         config = folder / "icecast.xml"
-        config.write_text(_icecast_config(media_port, pathlib.Path(log_dir), state["password"]),
+        config.write_text(_icecast_config(media_port, pathlib.Path(log_dir), state["password"],
+                                          state.get("listener_auth")),
                           encoding="utf-8")
         os.chmod(config, 0o600)
         icecast = shutil.which("icecast2") or "/usr/bin/icecast2"
@@ -498,6 +515,7 @@ def main(argv: list[str]) -> int:
     p = commands.add_parser("start")
     p.add_argument("--dir", required=True, type=pathlib.Path)
     p.add_argument("--media-port", type=int)
+    p.add_argument("--listener-auth", help="address of the stream token check")
     p = commands.add_parser("stop")
     p.add_argument("--dir", required=True, type=pathlib.Path)
     p = commands.add_parser("send")
@@ -518,7 +536,7 @@ def main(argv: list[str]) -> int:
 
     try:
         if args.command == "start":
-            print(start(args.dir, args.media_port), flush=True)
+            print(start(args.dir, args.media_port, args.listener_auth), flush=True)
         elif args.command == "stop":
             stop(args.dir)
         elif args.command == "send":
