@@ -110,7 +110,9 @@ int CHideMainFrame::CreatePlayerWindow() {
     const skin::LoadedPicture strip =
         skin::LoadBuiltinPicture(kMenuImagesBitmap, skin::ResourceKind::Bitmap);
     Log("LoadMenu");
-    if (!strip.picture || !m_tray.CreateMenu(skin::ToQImage(*strip.picture))) {
+    // The strip's pure green is its key colour, as everywhere in the skin.
+    if (!strip.picture ||
+        !m_tray.CreateMenu(skin::KeyedImage(*strip.picture, skin::Rgb(0, 255, 0)))) {
       Log("LoadMenu FAIL!!!!!!");
       m_tray.DestroyMenu();
       return -1;

@@ -337,9 +337,12 @@ def login():
     c.shade((1.2, 18, w - 1.2, 34), lambda x, y: max(18 - y, y - 34, 1.2 - x, x - w + 1.2), lambda x, y: ACCENT)
     c.text(18, 10, "TIVEL", WHITE, scale=2)
     c.text(86, 17, "MEMBER LOGIN", (230, 214, 252))
-    for y, label in ((52, "ID"), (78, "PASSWORD")):
-        c.text(20, y, label, DEEP)
-        c.round_rect(80, y - 5, 196, y + 13, 5, WHITE, LINE)
+    # The edit boxes sit at fixed places, 70 x 16 at (117, 64) and (117, 93): the frames
+    # are drawn around them, the labels in line with them.
+    for y, label in ((64, "ID"), (93, "PASSWORD")):
+        c.text(24, y + 4, label, DEEP)
+        c.round_rect(113, y - 3, 191, y + 19, 5, WHITE, LINE)
+    c.text(68, 130, "AUTO LOGIN", DEEP)
     c.round_rect(20, 148, 266, 183, 9, SOFT, LINE)
     save(c, 179)
     pill_button(181, 182, 65, 52, "LOGIN", SOFT, radius=12)

@@ -1,0 +1,174 @@
+"""A private X desktop for end-to-end tests: Xvfb, a system tray, xdotool and screenshots,
+plus the studio and the audio the player recorded. Standard library only."""
+
+import array
+import contextlib
+import math
+import os
+import pathlib
+import subprocess
+import time
+
+
+class TestFailure(AssertionError):
+    pass
+
+
+def wait_for(condition, timeout, what, interval=0.1):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Desktop(contextlib.ExitStack):
+    """Xvfb on a free display with a tray host; every process started here ends with it."""
+
+    def __init__(self, width=1024, height=768):
+        super().__init__()
+        self.width, self.height = width, height
+        self.procs = []
+        self.display = None
+
+    def __enter__(self):
+        super().__enter__()
+        self.callback(self._end_all)
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+             f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise TestFailure("Xvfb did not start")
+        self.display = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.display)
+        return self
+
+    def start(self, args, env=None, **kw):
+        proc = subprocess.Popen(args, env=env or self.env, stdout=kw.pop("stdout", subprocess.DEVNULL),
+                                stderr=kw.pop("stderr", subprocess.DEVNULL), **kw)
+        self.procs.append(proc)
+        return proc
+
+    def start_tray(self):
+        self.start(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                    "--height", "24", "--SetDockType", "true", "--transparent", "false",
+                    "--tint", "0xdddddd"])
+        wait_for(lambda: self.find_window("panel", visible=False), 10, "the tray")
+
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True,
+                                text=True, timeout=20)
+        if check and result.returncode != 0:
+            raise TestFailure(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def find_window(self, name, by="name", visible=True):
+        args = ["search"] + (["--onlyvisible"] if visible else []) + [f"--{by}", f"^{name}$"]
+        out = self.xdotool(*args, check=False)
+        return out.split()[0] if out else None
+
+    def geometry(self, window):
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("click", button)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "30", text)
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+
+    def screenshot(self, path, window="root"):
+        subprocess.run(["import", "-display", self.display, "-window", window, str(path)],
+                       check=True, timeout=30, capture_output=True)
+        return path
+
+    def _end_all(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+        for proc in reversed(self.procs):
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+
+class Studio:
+    """The local broadcaster, started in its own folder and stopped afterwards."""
+
+    def __init__(self, source_dir, folder):
+        self.command = pathlib.Path(source_dir) / "tools" / "studio" / "studio"
+        self.folder = pathlib.Path(folder)
+
+    def __enter__(self):
+        subprocess.run([str(self.command), "start", "--dir", str(self.folder)], check=True,
+                       timeout=120, capture_output=True)
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run([str(self.command), "stop", "--dir", str(self.folder)], timeout=60,
+                       capture_output=True)
+
+    def run(self, *args):
+        subprocess.run([str(self.command), *args[:1], "--dir", str(self.folder), *args[1:]],
+                       check=True, timeout=60, capture_output=True)
+
+    @property
+    def broadcaster_ini(self):
+        return self.folder / "broadcaster.ini"
+
+
+# The studio's channel tones: BASE_HZ[channel] + 20 * (moment % 160).
+CHANNEL_BASE_HZ = {"Vexa": 400, "Tolo": 4000, "Duna": 7600}
+RAW_RATE = 44100
+
+
+def raw_sink(path):
+    """A recording audio output: mono 16-bit samples at 44100 Hz, no header."""
+    return (f"audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,"
+            f"rate={RAW_RATE} ! filesink location={path} sync=true")
+
+
+def samples(path, seconds):
+    """The last `seconds` of a raw recording."""
+    data = array.array("h")
+    raw = pathlib.Path(path).read_bytes()
+    raw = raw[: len(raw) // 2 * 2]
+    data.frombytes(raw)
+    return data[-int(seconds * RAW_RATE):]
+
+
+def level(values):
+    if not values:
+        return 0.0
+    return math.sqrt(sum(v * v for v in values) / len(values))
+
+
+def dominant_hz(values):
+    """The frequency of a pure tone, from its rising zero crossings."""
+    crossings = [i for i in range(1, len(values)) if values[i - 1] < 0 <= values[i]]
+    if len(crossings) < 3:
+        return 0.0
+    return (len(crossings) - 1) * RAW_RATE / (crossings[-1] - crossings[0])
+
+
+def channel_of(hz):
+    for name, base in CHANNEL_BASE_HZ.items():
+        if base - 10 <= hz <= base + 20 * 159 + 10:
+            return name
+    return None

@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""End to end: a listener logs on, plays every channel of the studio, stops, mutes, changes the
+volume and the layout, hides the player to the tray, brings it back, and exits through the
+tray menu. The real `tivel` runs under Xvfb with a real tray host; the audio it plays is
+recorded and identified by the studio's channel tones.
+
+Screenshots go to $TIVEL_SCREENSHOT_DIR when it is set."""
+
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+
+import desktop
+from desktop import TestFailure, wait_for
+
+BIN = pathlib.Path(os.environ["TIVEL_PROGRAM_DIR"])
+SOURCE = pathlib.Path(os.environ["TIVEL_SOURCE_DIR"])
+SHOTS = os.environ.get("TIVEL_SCREENSHOT_DIR")
+
+# Centres of the built-in skin's controls in the player window (normal layout unless named).
+TOLO, VEXA, DUNA = (38, 134), (87, 134), (132, 134)
+PLAY, STOP, MUTE = (37, 29), (54, 29), (126, 28)
+VOLUME_TRACK = (138, 225, 27)  # left, right, y
+LAYOUT_TOGGLE, HIDE = (217, 4), (229, 4)
+LAYOUT_TOGGLE_COMPACT = (68, 27)
+
+
+def read_ini(path):
+    values = {}
+    section = None
+    for line in pathlib.Path(path).read_text(errors="replace").splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            section = line[1:-1].upper()
+        elif "=" in line and section:
+            key, value = line.split("=", 1)
+            values[(section, key.strip().upper())] = value.strip()
+    return values
+
+
+class Player:
+    def __init__(self, desk, work, studio):
+        self.desk, self.work = desk, work
+        self.audio = work / "out.raw"
+        self.config = work / "config"
+        self.config.mkdir()
+        run = work / "run"
+        run.mkdir(mode=0o700)
+        self.env = dict(desk.env,
+                        TIVEL_BROADCASTER=str(studio.broadcaster_ini),
+                        TIVEL_CONFIG_DIR=str(self.config),
+                        XDG_STATE_HOME=str(work / "state"),
+                        XDG_CONFIG_HOME=str(work / "xdg-config"),
+                        XDG_CACHE_HOME=str(work / "cache"),
+                        XDG_RUNTIME_DIR=str(run),
+                        HOME=str(work / "home"),
+                        QT_QPA_PLATFORM="xcb",
+                        TIVEL_AUDIO_SINK=desktop.raw_sink(self.audio))
+        self.env.pop("TIVEL_PROGRAM_DIR", None)
+        for lib in ("libgateway.so", "libspoolax.so"):
+            subprocess.run([str(BIN / "regsvr"), "/s", str(BIN / lib)], env=self.env, check=True,
+                           timeout=30)
+        self.proc = desk.start([str(BIN / "tivel")], env=self.env,
+                               stderr=open(work / "tivel.log", "wb"))
+        self.window = None
+
+    def shot(self, name):
+        if SHOTS:
+            self.desk.screenshot(pathlib.Path(SHOTS) / name)
+
+    def click(self, point, button=1):
+        x, y, _, _ = self.desk.geometry(self.window)
+        self.desk.click(x + point[0], y + point[1], button)
+
+    def audio_bytes(self):
+        return self.audio.stat().st_size if self.audio.exists() else 0
+
+    def fresh_audio(self, seconds):
+        """Waits until the recording holds `seconds` of audio newer than now."""
+        start = self.audio_bytes()
+        need = int(seconds * desktop.RAW_RATE * 2)
+        wait_for(lambda: self.audio_bytes() >= need and
+                 (self.audio_bytes() - start >= need or self.audio_bytes() < start),
+                 20, f"{seconds} s of new audio")
+        return desktop.samples(self.audio, seconds)
+
+    def heard_channel(self):
+        values = self.fresh_audio(1.0)
+        return desktop.channel_of(desktop.dominant_hz(values))
+
+    def wait_channel(self, name):
+        # A new channel restarts the recording; allow for its start.
+        wait_for(lambda: self.heard_channel() == name, 25, f"the tone of {name}")
+
+
+def main():
+    with tempfile.TemporaryDirectory(prefix="tivel-system-") as folder:
+        run(pathlib.Path(folder))
+
+
+def run(work):
+    with desktop.Desktop() as desk, desktop.Studio(SOURCE, work / "studio") as studio:
+        desk.start_tray()
+        player = Player(desk, work, studio)
+
+        login = wait_for(lambda: desk.find_window("Kivo Login"), 30, "the log-on window")
+        player.shot("login.png")
+        x, y, _, _ = desk.geometry(login)
+        desk.click(x + 150, y + 72)
+        desk.type_text("demo")
+        desk.click(x + 150, y + 101)
+        desk.type_text("demo")
+        desk.key("Return")
+
+        player.window = wait_for(lambda: desk.find_window("Kivo"), 30, "the player window")
+        player.wait_channel("Vexa")
+        print("logged on; the stored channel (Vexa) plays")
+        player.shot("player-normal-short.png")
+
+        for button, name in ((TOLO, "Tolo"), (DUNA, "Duna"), (VEXA, "Vexa")):
+            player.click(button)
+            player.wait_channel(name)
+            print(f"{name} button: {name} heard")
+
+        player.click(STOP)
+        time.sleep(1.0)
+        size = player.audio_bytes()
+        time.sleep(1.5)
+        if player.audio_bytes() != size:
+            raise TestFailure("audio still flows after stop")
+        print("stop: the audio stops")
+
+        player.click(PLAY)
+        player.wait_channel("Vexa")
+        loud = desktop.level(player.fresh_audio(0.5))
+        player.click(MUTE)
+        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) < loud * 0.02, 10, "silence")
+        player.click(MUTE)
+        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) > loud * 0.5, 10, "sound again")
+        print(f"mute silences and unmute restores (level {loud:.0f})")
+
+        left, right, track_y = VOLUME_TRACK
+        player.click((left + (right - left) // 10, track_y))
+        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) < loud * 0.5, 10, "a lower level")
+        player.click((left + (right - left) * 9 // 10, track_y))
+        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) > loud * 1.2, 10, "a higher level")
+        print("the volume slider changes the level")
+
+        _, _, width, height = desk.geometry(player.window)
+        player.click(LAYOUT_TOGGLE)
+        wait_for(lambda: desk.geometry(player.window)[2:] != (width, height), 10, "compact size")
+        player.shot("player-compact.png")
+        player.click(LAYOUT_TOGGLE_COMPACT)
+        wait_for(lambda: desk.geometry(player.window)[2:] == (width, height), 10, "normal size")
+        print("the layout toggle switches to compact and back")
+
+        # Move the window by its background so its position is worth saving.
+        x, y, _, _ = desk.geometry(player.window)
+        desk.xdotool("mousemove", "--sync", x + 200, y + 60)
+        desk.xdotool("mousedown", 1)
+        desk.xdotool("mousemove", "--sync", x + 300, y + 160)
+        desk.xdotool("mouseup", 1)
+        moved = wait_for(lambda: (lambda g: g[:2] if g[:2] != (x, y) else None)(
+            desk.geometry(player.window)), 10, "the window to move")
+        print(f"dragged to {moved}")
+
+        player.click(HIDE)
+        wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
+        player.shot("tray-only.png")
+        tray = desk.find_window("panel", visible=False)
+        tx, ty, tw, th = desk.geometry(tray)
+        icon = (tx + tw - th // 2, ty + th // 2)
+        desk.click(*icon)
+        wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back")
+        print("hide leaves the tray icon; a left click brings the player back")
+
+        desk.click(*icon, button=3)
+        time.sleep(1.0)
+        player.shot("tray-menu.png")
+        desk.key("Up")  # the last item: 프로그램 종료
+        desk.key("Return")
+        code = player.proc.wait(timeout=30)
+        if code != 1:
+            raise TestFailure(f"tivel ended with {code}, not 1")
+        ini = read_ini(player.config / "Tivel.INI")
+        saved = (int(ini[("SETTING", "PLAYERCX")]), int(ini[("SETTING", "PLAYERCY")]))
+        if saved != moved:
+            raise TestFailure(f"saved position {saved}, window was at {moved}")
+        volume = int(ini[("SETTING", "VOLUME")])
+        if not 80 <= volume <= 100:
+            raise TestFailure(f"saved volume {volume}")
+        print(f"exit item: status 1, Tivel.INI holds position {saved} and volume {volume}")
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except TestFailure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        print("0 passed, 1 failed")
+        sys.exit(1)
