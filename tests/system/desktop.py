@@ -111,13 +111,14 @@ class Desktop(contextlib.ExitStack):
 class Studio:
     """The local broadcaster, started in its own folder and stopped afterwards."""
 
-    def __init__(self, source_dir, folder):
+    def __init__(self, source_dir, folder, *options):
         self.command = pathlib.Path(source_dir) / "tools" / "studio" / "studio"
         self.folder = pathlib.Path(folder)
+        self.options = list(options)
 
     def __enter__(self):
-        subprocess.run([str(self.command), "start", "--dir", str(self.folder)], check=True,
-                       timeout=120, capture_output=True)
+        subprocess.run([str(self.command), "start", "--dir", str(self.folder), *self.options],
+                       check=True, timeout=120, capture_output=True)
         return self
 
     def __exit__(self, *exc):
@@ -131,6 +132,13 @@ class Studio:
     @property
     def broadcaster_ini(self):
         return self.folder / "broadcaster.ini"
+
+    def media_address(self, stream):
+        """The plain http address of a channel (the player's mms:// rolls over to it)."""
+        for line in self.broadcaster_ini.read_text().splitlines():
+            if line.startswith("MediaServer="):
+                return "http://" + line.split("://", 1)[1].strip() + "/" + stream
+        raise TestFailure("the studio wrote no media server")
 
 
 # The studio's channel tones: BASE_HZ[channel] + 20 * (moment % 160).

@@ -6,12 +6,15 @@ recorded and identified by the studio's channel tones.
 
 Screenshots go to $TIVEL_SCREENSHOT_DIR when it is set."""
 
+import json
 import os
 import pathlib
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.error
+import urllib.request
 
 import desktop
 from desktop import TestFailure, wait_for
@@ -96,13 +99,30 @@ class Player:
         wait_for(lambda: self.heard_channel() == name, 25, f"the tone of {name}")
 
 
+def check_stream_tokens(studio):
+    """The media server let the player in with its token and refuses a malformed one."""
+    decisions = [json.loads(line) for line in
+                 (studio.folder / "StreamAuth.log").read_text().splitlines()]
+    if not decisions or not all(d["accepted"] for d in decisions):
+        raise TestFailure(f"the player's stream requests were not all accepted: {decisions}")
+    for query in ("", "?bm90IGEgdG9rZW4=E"):
+        try:
+            urllib.request.urlopen(studio.media_address("quentamfm") + query, timeout=5).close()
+            raise TestFailure(f"a stream request with the token {query!r} was let in")
+        except urllib.error.HTTPError as error:
+            if error.code != 401:
+                raise TestFailure(f"a malformed token got HTTP {error.code}, not 401")
+    print("stream tokens: the player's are accepted, malformed ones refused")
+
+
 def main():
     with tempfile.TemporaryDirectory(prefix="tivel-system-") as folder:
         run(pathlib.Path(folder))
 
 
 def run(work):
-    with desktop.Desktop() as desk, desktop.Studio(SOURCE, work / "studio") as studio:
+    with desktop.Desktop() as desk, desktop.Studio(SOURCE, work / "studio",
+                                                            "--stream-auth") as studio:
         desk.start_tray()
         player = Player(desk, work, studio)
 
@@ -118,6 +138,7 @@ def run(work):
         player.window = wait_for(lambda: desk.find_window("Kivo"), 30, "the player window")
         player.wait_channel("Vexa")
         print("logged on; the stored channel (Vexa) plays")
+        check_stream_tokens(studio)
         player.shot("player-normal-short.png")
 
         for button, name in ((TOLO, "Tolo"), (DUNA, "Duna"), (VEXA, "Vexa")):
