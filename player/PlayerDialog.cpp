@@ -20,6 +20,7 @@
 #include "PictureImage.h"
 #include "PictureSlider.h"
 #include "PlayerConfig.h"
+#include "RewindRules.h"
 #include "ScrollingTextLine.h"
 #include "ShellOpen.h"
 #include "SkinButton.h"
@@ -290,9 +291,11 @@ void PlayerDialog::LayOutProgrammeDisplay() {
   const int statusTop = music.bottom() + 5;
   m_statusLine->setGeometry(area.left() + 68, statusTop, std::max(0, area.width() - 72),
                             std::max(10, area.bottom() - statusTop - 3));
-  m_dateLine->setVisible(normal);
-  m_statusLine->setVisible(normal);
-  m_channelLogo->setVisible(normal && !m_channelLogo->icon().isNull());
+  // The rewind panel covers the programme area while it is shown.
+  const bool shown = normal && !m_rewindPanelVisible;
+  m_dateLine->setVisible(shown);
+  m_statusLine->setVisible(shown);
+  m_channelLogo->setVisible(shown && !m_channelLogo->icon().isNull());
 }
 
 void PlayerDialog::RefreshChannelDisplay() {
@@ -311,10 +314,11 @@ void PlayerDialog::RefreshChannelDisplay() {
     } else {
       m_channelLogo->setIcon(QIcon());  // a skin without the logo shows the background
     }
-    m_channelLogo->setVisible(!Compact() && !m_channelLogo->icon().isNull());
+    m_channelLogo->setVisible(!Compact() && !m_rewindPanelVisible &&
+                              !m_channelLogo->icon().isNull());
   }
-  // The programme display, the logo page's "fChangeChannel" and leaving rewind mode join
-  // here with the now-playing display and the rewind panel.
+  // The programme display and the logo page's "fChangeChannel" join here with the
+  // now-playing display.
 }
 
 // ---- start-up and channels ---------------------------------------------------------------
@@ -344,6 +348,10 @@ int PlayerDialog::StartPlayer() {
 
   SetTimer(kTimerNowPlaying, 500);
   SetTimer(kTimerSideAd, 500);
+
+  // With time-shift in use the media player must load the plug-in for the stream about to
+  // start.
+  if (cfg.OnUseRec == 1) m_host.SetDspEnabled(true);
 
   Log("\t\tInitPlayer Call");
   ReplayCurrentChannel();
@@ -375,6 +383,8 @@ void PlayerDialog::SelectChannel(int index) {
   Cfg().SelChannel = static_cast<int16_t>(index);
   Cfg().WriteIniInt("SETTING", "SelChannel", index);
   RefreshChannelDisplay();
+  // A channel change always returns to live audio.
+  OnRec(false);
 
   const std::string address = url + BuildStreamToken();
   Log(address);
@@ -553,6 +563,11 @@ void PlayerDialog::ApplyLayout(int showType, bool full) {
   // The strip lies over the controls along the short shape's bottom edge.
   if (m_strip->isVisible()) m_strip->raise();
   LayOutProgrammeDisplay();
+  if (m_RecDlg) {
+    // The panel lies over the normal layout's programme area; the compact one has none.
+    m_RecDlg->setVisible(m_rewindPanelVisible && showType != 0);
+    if (m_rewindPanelVisible) SetRewindCovered(true);
+  }
   UpdatePlayStatus();
 }
 
@@ -678,10 +693,126 @@ void PlayerDialog::OpenUrl(const std::string& url) {
   platform::OpenAddress(url);
 }
 
+// Runs on the plug-in's streaming thread: stores the numbers and hands the rest (the log
+// line, the thumb) to the UI thread, as no widget may be touched from here.
 void PlayerDialog::OnRecTime(int32_t state, int32_t position, int32_t total) {
-  m_recFirst.store(state, std::memory_order_relaxed);
-  m_recPosition.store(position, std::memory_order_relaxed);
-  m_recTotal.store(total, std::memory_order_relaxed);
+  if (state >= 0) {
+    m_recFirst.store(state, std::memory_order_relaxed);
+    m_recPosition.store(position, std::memory_order_relaxed);
+    m_recTotal.store(total, std::memory_order_relaxed);
+  }
+  const auto packed =
+      (static_cast<uint64_t>(static_cast<uint32_t>(state)) << 32) | static_cast<uint32_t>(position);
+  PostMessage(kMsgRecTime, static_cast<platform::WParam>(packed), total);
+}
+
+void PlayerDialog::FollowRecTime(platform::WParam wParam, platform::LParam lParam) {
+  const auto packed = static_cast<uint64_t>(wParam);
+  const auto state = static_cast<int32_t>(static_cast<uint32_t>(packed >> 32));
+  const auto position = static_cast<int32_t>(static_cast<uint32_t>(packed));
+  const auto total = static_cast<int32_t>(lParam);
+  if (state < 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld %ld %ld", static_cast<long>(state),
+                  static_cast<long>(position), static_cast<long>(total));
+    Log(text);
+    return;
+  }
+  if (m_RecDlg && m_rewindPanelVisible) m_RecDlg->FollowPosition(position);
+}
+
+CRecDlgOwner::RecTimes PlayerDialog::CurrentRecTimes() const {
+  const RecordedRange range = RecordedTimes();
+  return {range.first, range.position, range.total};
+}
+
+// The rewind button.
+void PlayerDialog::ShowRecPanel() {
+  if (!m_RecDlg) {
+    m_RecDlg = new CRecDlg(this, *this);
+    m_RecDlg->hide();
+    m_RecDlg->setGeometry(ToQRect(Element(SkinElementId::ProgramBG).hover.rect));
+  }
+  if (!m_RecDlg->Skinned()) {
+    const RecordedRange range = RecordedTimes();
+    m_RecDlg->ApplySkin(Skin(), range.first, range.total);
+  }
+  OnRec(true);
+}
+
+// Hides the controls the panel covers, or shows them again as the layout has them.
+void PlayerDialog::SetRewindCovered(bool covered) {
+  for (uint32_t id :
+       {ids::kProgramName, ids::kStatusLine, ids::kMusicName, ids::kDateLine, ids::kChannelLogo})
+    if (QWidget* control = Control(id); control && covered) control->hide();
+  if (covered) return;
+  if (!Compact()) {
+    m_programName->show();
+    m_musicName->show();
+  }
+  LayOutProgrammeDisplay();
+}
+
+void PlayerDialog::OnRec(bool show) {
+  if (Compact()) return;
+  gateway::IGateway* bridge = m_host.Gateway();
+  if (show) {
+    if (!m_RecDlg) {
+      Log(" m_RecDlg 가 생성되지 않았습니다... ");
+      return;
+    }
+    if (Cfg().OnUseRec == 0) {
+      platform::ShowMessageBox(
+          this, "Kivo타임머신을 사용하시려면\r\n환경설정에서 되감기를 체크해주세요.");
+      Log(" 되감기 기능을 사용하지 않습니다.... ");
+      return;
+    }
+    if (m_playMode != 1) {
+      Log(" 현재 재생중이 아닙니다..... ");
+      return;
+    }
+    const RecordedRange range = RecordedTimes();
+    if (!rewinding::EnoughRecorded(range.first, range.total)) {
+      m_host.SetDspEnabled(Cfg().OnUseRec != 0);
+      char text[128];
+      std::snprintf(text, sizeof text,
+                    " 10초 이상의 스트림이 저장되어있지 않습니다.  %ld, %ld, %ld",
+                    static_cast<long>(range.first), static_cast<long>(range.position),
+                    static_cast<long>(range.total));
+      Log(text);
+      return;
+    }
+    // A failing call ends the handler with nothing shown.
+    if (bridge && bridge->SetMode(1) < 0) return;
+    m_recLit = false;
+    SetButtonElement(ids::kRewind, SkinElementId::Rec);
+    m_rewindPanelVisible = true;
+    SetRewindCovered(true);
+    m_RecDlg->show();
+    m_RecDlg->raise();
+    m_RecDlg->OnPanelShown();
+    UpdatePlayStatus();
+    KillTimer(kTimerPositionDisplay);
+    return;
+  }
+  if (bridge && bridge->SetMode(0) < 0) return;
+  if (m_RecDlg) m_RecDlg->hide();
+  if (m_rewindPanelVisible) {
+    m_rewindPanelVisible = false;
+    SetRewindCovered(false);
+    UpdatePlayStatus();
+  }
+  SetTimer(kTimerRecLit, kRecLitDelayMs);
+  SetTimer(kTimerPositionDisplay, 1000);
+}
+
+void PlayerDialog::OnRecBackToLive() {
+  OnRec(false);
+}
+
+void PlayerDialog::OnRecSeek(int32_t seconds) {
+  if (!rewinding::PositionSent(seconds)) return;
+  if (gateway::IGateway* bridge = m_host.Gateway()) bridge->SetPosition(seconds);
 }
 
 PlayerDialog::RecordedRange PlayerDialog::RecordedTimes() const {
@@ -699,6 +830,9 @@ platform::LResult PlayerDialog::OnMessage(uint32_t message, platform::WParam wPa
     switch (message) {
       case kMsgTrayTick:
         TrayTick(wParam, lParam);
+        return 0;
+      case kMsgRecTime:
+        FollowRecTime(wParam, lParam);
         return 0;
       case skin::kMsgSliderMoving:
         OnSliderMoving(static_cast<uint32_t>(wParam), static_cast<int>(lParam));
@@ -744,6 +878,9 @@ bool PlayerDialog::OnCommand(uint32_t commandId) {
     case ids::kMenu:
       m_host.ShowTrayMenu();
       return true;
+    case ids::kRewind:
+      ShowRecPanel();
+      return true;
     case ids::kSkinHome:
       if (!Skin().homeUrl.empty()) OpenUrl(Skin().homeUrl);
       return true;
@@ -769,8 +906,8 @@ bool PlayerDialog::OnCommand(uint32_t commandId) {
       }
       return true;
     default:
-      // Rewind (1014), the story and memo buttons and the tabs belong to the rewind panel,
-      // the stories and the now-playing display.
+      // The story and memo buttons and the tabs belong to the stories and the now-playing
+      // display.
       return false;
   }
 }

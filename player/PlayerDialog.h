@@ -13,6 +13,7 @@
 #include "Placement.h"
 #include "PlayerHost.h"
 #include "PlayerLayout.h"
+#include "RecDlg.h"
 #include "SkinnedWindow.h"
 #include "TrayIconTicker.h"
 
@@ -36,7 +37,9 @@ struct SkinElement;
 // The main window creates it hidden, calls StartPlayer once, and then drives it through the
 // public operations and posted commands (1003..1005 select channels). Everything runs on the
 // UI thread except OnRecTime, which the time-shift hub may call from a streaming thread.
-class PlayerDialog : public skin::SkinnedWindow, private player::MediaPlayerEvents {
+class PlayerDialog : public skin::SkinnedWindow,
+                     private player::MediaPlayerEvents,
+                     private CRecDlgOwner {
   Q_OBJECT
 
  public:
@@ -44,6 +47,9 @@ class PlayerDialog : public skin::SkinnedWindow, private player::MediaPlayerEven
   static constexpr uint32_t kMsgTrayTick = platform::kWmUser + 101;        // 1125
   static constexpr uint32_t kMsgStoryAnswer = platform::kWmUser + 88;      // 1112
   static constexpr uint32_t kMsgMemoSwitchedOff = platform::kWmUser + 44;  // 1068
+  // A time-shift report handed from the streaming thread to the UI thread: wParam the state
+  // (high 32 bits) and position (low 32 bits), lParam the total.
+  static constexpr uint32_t kMsgRecTime = platform::kWmUser + 160;  // 1184
 
   // Timers.
   static constexpr uint32_t kTimerPositionPoll = 1101;
@@ -106,6 +112,12 @@ class PlayerDialog : public skin::SkinnedWindow, private player::MediaPlayerEven
   };
   RecordedRange RecordedTimes() const;
 
+  // The rewind panel: created by the first press of the rewind button (null before).
+  CRecDlg* RecPanel() const { return m_RecDlg; }
+  bool RewindPanelVisible() const { return m_rewindPanelVisible; }
+  // Shows (the rewind button, back to the recorded audio) or hides (back to live) the panel.
+  void OnRec(bool show);
+
   player::MediaPlayer& Media() { return *m_player; }
   // A control by its id, or null.
   QWidget* Control(uint32_t id) const;
@@ -131,6 +143,14 @@ class PlayerDialog : public skin::SkinnedWindow, private player::MediaPlayerEven
   void ScriptCommand(const std::string& type, const std::string& param) override;
   void Error() override;
   void HandlePlayStateChange(int32_t newState);
+
+  // Rewind panel.
+  RecTimes CurrentRecTimes() const override;
+  void OnRecBackToLive() override;
+  void OnRecSeek(int32_t seconds) override;
+  void ShowRecPanel();
+  void FollowRecTime(platform::WParam wParam, platform::LParam lParam);
+  void SetRewindCovered(bool covered);
 
   CPlayerConfig& Cfg() { return m_host.Config(); }
   const skin::SkinDescription& Skin() const { return m_host.Skin(); }
@@ -205,6 +225,7 @@ class PlayerDialog : public skin::SkinnedWindow, private player::MediaPlayerEven
   std::string m_programHomeUrl;
   std::array<std::string, kChannels.size()> m_musicNames;
   int16_t m_visibleRadio = 0;
+  CRecDlg* m_RecDlg = nullptr;  // a child: destroyed with the window
   bool m_rewindPanelVisible = false;
 
   ScreenRect m_workArea;

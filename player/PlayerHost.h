@@ -55,4 +55,8 @@ class PlayerHost {
 
   // Runs the automatic update check (the player's timer asks every 5 hours).
   virtual void RunUpdateCheck() {}
+
+  // Switches the time-shift plug-in on or off in the media player's per-user plug-in
+  // settings (only where its switch exists); the next stream start follows it.
+  virtual void SetDspEnabled(bool /*enable*/) {}
 };
