@@ -351,7 +351,7 @@ int PlayerDialog::StartPlayer() {
 
   // With time-shift in use the media player must load the plug-in for the stream about to
   // start.
-  if (cfg.OnUseRec == 1) m_host.SetDspEnabled(true);
+  if (cfg.OnUseRec == 1) m_host.SwitchDspPlugin(true);
 
   Log("\t\tInitPlayer Call");
   ReplayCurrentChannel();
@@ -773,7 +773,7 @@ void PlayerDialog::OnRec(bool show) {
     }
     const RecordedRange range = RecordedTimes();
     if (!rewinding::EnoughRecorded(range.first, range.total)) {
-      m_host.SetDspEnabled(Cfg().OnUseRec != 0);
+      m_host.SwitchDspPlugin(Cfg().OnUseRec != 0);
       char text[128];
       std::snprintf(text, sizeof text,
                     " 10초 이상의 스트림이 저장되어있지 않습니다.  %ld, %ld, %ld",

@@ -57,6 +57,7 @@ class PlayerHost {
   virtual void RunUpdateCheck() {}
 
   // Switches the time-shift plug-in on or off in the media player's per-user plug-in
-  // settings (only where its switch exists); the next stream start follows it.
-  virtual void SetDspEnabled(bool /*enable*/) {}
+  // settings (only where its switch exists), as the main window's SetDspEnabled does; the
+  // next stream start follows it.
+  virtual void SwitchDspPlugin(bool /*enable*/) {}
 };

@@ -62,7 +62,7 @@ class RewindHost : public FakePlayerHost {
  public:
   RewindHost() : FakePlayerHost(BroadcasterHosts(BroadcasterFile())) {}
   gateway::IGateway* Gateway() override { return hub; }
-  void SetDspEnabled(bool enable) override { dspSwitches.push_back(enable); }
+  void SwitchDspPlugin(bool enable) override { dspSwitches.push_back(enable); }
 
   RecordingGateway* hub = nullptr;
   std::vector<bool> dspSwitches;
