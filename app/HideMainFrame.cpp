@@ -334,7 +334,9 @@ void CHideMainFrame::OnExitCommand() {
       m_pDlg->SetPlayMode(0);
       const QRect frame = m_pDlg->frameGeometry();
       m_Cfg.SavePlayerPosition(frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1);
-      RunLogin(0);
+      // The log-off notice only for a session that logged on: without one the notice has no
+      // ID and would stop the exit (a signal, the session ending) at an "enter your ID" box.
+      if (m_LoginDlg && m_LoginDlg->LoggedIn()) RunLogin(0);
       DestroyPlayerWindow();
     }
   } catch (...) {
