@@ -25,9 +25,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// True once the process has installed its handler for SIGTERM: the player does so right
-// after its start-up routine created the main window, so it has passed the companion check
-// without handing over.
+// True once the process has installed its handler for SIGTERM (first thing it does): from
+// then on a SIGTERM waits until the start-up is through, which either hands over (status 0)
+// or ends in the orderly exit (status 1).
 bool HandlesTermination(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
