@@ -10,22 +10,15 @@
 #include "PrivateProfile.h"
 #include "ProgramPaths.h"
 #include "RegistryStore.h"
+#include "TestApp.h"
 #include "TestFolder.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 class HideMainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    TestApp();
     setenv("TIVEL_CONFIG_DIR", m_dir.Path().c_str(), 1);
     platform::RegistryStore::CurrentUser().DeleteKey(kSpoolaxDspConfigKey);
   }

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <set>
 
 #include "AtomicFile.h"
 #include "EndingPopupLauncher.h"
+#include "TestApp.h"
 #include "TestFolder.h"
+#include "TrayIcon.h"
+#include "WindowBase.h"
 
 namespace {
 
@@ -91,6 +97,57 @@ TEST(EndingPopup, MissingPopupIsNotStarted) {
                                [] { return 0; }, dir / "velumo");
   EXPECT_FALSE(launcher.Launch(true));
   EXPECT_EQ(starts, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrayIconMenu, BuiltFromTheTableWithImagesAndTheEnableRules) {
+  TestApp();
+  platform::WindowBase owner;
+  TrayIcon tray(owner);
+  EXPECT_FALSE(tray.CreateMenu(QImage(100, 15, QImage::Format_ARGB32)))
+      << "a strip without all ten pictures makes no menu";
+  EXPECT_FALSE(tray.HasMenu());
+
+  QImage strip(160, 15, QImage::Format_ARGB32);
+  strip.fill(Qt::red);
+  ASSERT_TRUE(tray.CreateMenu(strip));
+  const QList<QAction*> actions = tray.Menu()->actions();
+  ASSERT_EQ(static_cast<size_t>(actions.size()), kTrayMenu.size());
+  for (size_t i = 0; i < kTrayMenu.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(actions[i]->isSeparator(), kTrayMenu[i].command == 0);
+    if (kTrayMenu[i].command == 0) continue;
+    EXPECT_EQ(actions[i]->text().toStdString(), kTrayMenu[i].text);
+    EXPECT_EQ(actions[i]->icon().isNull(), TrayMenuImageIndex(kTrayMenu[i].command) < 0);
+  }
+
+  tray.ApplyEnableRules({true, false, 3, 1});
+  EXPECT_FALSE(tray.MenuAction(kCmdTrayOpen)->isEnabled());
+  EXPECT_FALSE(tray.MenuAction(kCmdTrayPlay)->isEnabled());
+  EXPECT_TRUE(tray.MenuAction(kCmdTrayStop)->isEnabled());
+  EXPECT_FALSE(tray.MenuAction(kCmdTrayLogOn)->isEnabled());
+  EXPECT_TRUE(tray.MenuAction(kCmdTrayCompactMode)->isEnabled());
+}
+
+TEST(TrayIconMenu, ChosenItemsReachTheOwnerAsPostedCommands) {
+  TestApp();
+  struct Owner : platform::WindowBase {
+    std::vector<uint32_t> commands;
+    bool OnCommand(uint32_t id) override {
+      commands.push_back(id);
+      return true;
+    }
+  } owner;
+  TrayIcon tray(owner);
+  QImage strip(160, 15, QImage::Format_ARGB32);
+  ASSERT_TRUE(tray.CreateMenu(strip));
+  tray.MenuAction(kCmdTrayExit)->trigger();
+  EXPECT_TRUE(owner.commands.empty()) << "posted, not sent";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(owner.commands, std::vector<uint32_t>{kCmdTrayExit});
 }
 
 }  // namespace
