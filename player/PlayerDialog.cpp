@@ -791,6 +791,14 @@ void PlayerDialog::OnRec(bool show) {
     m_RecDlg->show();
     m_RecDlg->raise();
     m_RecDlg->OnPanelShown();
+    {
+      // What the listener sees, for the diagnostic log.
+      char text[96];
+      std::snprintf(text, sizeof text, "RecDlg %ld %ld %s", static_cast<long>(m_RecDlg->LowerEnd()),
+                    static_cast<long>(m_RecDlg->UpperEnd()),
+                    m_RecDlg->Label().text().toStdString().c_str());
+      Log(text);
+    }
     UpdatePlayStatus();
     KillTimer(kTimerPositionDisplay);
     return;

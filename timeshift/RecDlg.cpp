@@ -45,7 +45,12 @@ CRecDlg::CRecDlg(QWidget* parent, CRecDlgOwner& owner)
 
 void CRecDlg::ApplySkin(const skin::SkinDescription& skin, int32_t first, int32_t total) {
   using skin::SkinElementId;
-  SetBackgroundPicture(skin.Element(SkinElementId::ProgramBG).hover.handle);
+  // The background's key colour (its rounded corners) shows the player window through.
+  const QRect placed = geometry();
+  QSize size;
+  skin::ShapeWindowFromBackground(size, &skin.Element(SkinElementId::ProgramBG), *this, nullptr,
+                                  skin::ShapeMode::Plain);
+  setGeometry(placed);
 
   const skin::SkinElement& live = skin.Element(SkinElementId::RecLive);
   skin::ApplySkinElementToButton(*m_live, live);
