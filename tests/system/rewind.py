@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""End to end: rewinding live radio. With "OnUseRec" on, the listener plays Vexa, finds the
+rewind button refusing while less than 11 s are on record, plays on for 70 s, opens the
+rewind panel (the audio jumps back to the oldest recorded point), drags its slider to about
+20 s (the tone heard is the one the studio sent about 20 s after that point) and returns to
+live with the Live button. A second run with "OnUseRec" off gets the message box instead.
+
+The studio's tones tell the moment the audio left the studio (one step every 2 s), so each
+check compares moments. Screenshots go to $TIVEL_SCREENSHOT_DIR when it is set;
+$REWIND_PLAY_SECONDS plays longer before rewinding (300 for the full five minutes)."""
+
+import os
+import pathlib
+import re
+import sys
+import tempfile
+import time
+
+import desktop
+import first_playable
+from desktop import TestFailure, wait_for
+
+SHOTS = os.environ.get("TIVEL_SCREENSHOT_DIR")
+PLAY_SECONDS = int(os.environ.get("REWIND_PLAY_SECONDS", "70"))
+
+# The built-in skin, in player window pixels: the rewind button, and inside the rewind panel
+# (placed at 13,44) the Live button and the slider's track (thumb 9 px wide).
+REWIND = (19, 29)
+PANEL = (13, 44)
+LIVE = (PANEL[0] + 98, PANEL[1] + 63)
+TRACK_LEFT, TRACK_WIDTH, TRACK_Y, THUMB = PANEL[0] + 12, 125, PANEL[1] + 43, 9
+PANEL_TITLE = (PANEL[0] + 120, PANEL[1] + 6)  # the panel's purple title bar
+STEP_S, STEPS, HZ_STEP = 2, 160, 20
+
+
+class RewindPlayer(first_playable.Player):
+    """The first playable test's player, started with the given settings file."""
+
+    def __init__(self, desk, work, studio, settings):
+        original = desk.start
+
+        def start(args, **kw):
+            (work / "config" / "Tivel.INI").write_text(settings)
+            return original(args, **kw)
+
+        desk.start = start
+        try:
+            super().__init__(desk, work, studio)
+        finally:
+            desk.start = original
+
+    def log_on(self):
+        login = wait_for(lambda: self.desk.find_window("Kivo Login"), 30, "the log-on window")
+        x, y, _, _ = self.desk.geometry(login)
+        self.desk.click(x + 150, y + 72)
+        self.desk.type_text("demo")
+        self.desk.click(x + 150, y + 101)
+        self.desk.type_text("demo")
+        self.desk.key("Return")
+        self.window = wait_for(lambda: self.desk.find_window("Kivo"), 30, "the player window")
+
+    def moment(self):
+        """The studio moment (mod 160) of the Vexa tone heard now."""
+        hz = desktop.dominant_hz(self.fresh_audio(0.5))
+        if desktop.channel_of(hz) != "Vexa":
+            raise TestFailure(f"{hz:.0f} Hz is not Vexa's tone")
+        return round((hz - desktop.CHANNEL_BASE_HZ["Vexa"]) / HZ_STEP) % STEPS
+
+    def log_text(self):
+        return "".join(p.read_text(errors="replace")
+                       for p in (self.work / "state").rglob("Tivel_*.Log"))
+
+    def pixel(self, point):
+        """The colour of a player window pixel, from a screenshot."""
+        path = self.work / "window.ppm"
+        self.desk.screenshot(path, self.window)
+        data = path.read_bytes()
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+        size = 1 if int(header.group(3)) < 256 else 2  # bytes per sample, high byte first
+        at = header.end() + 3 * size * (point[1] * int(header.group(1)) + point[0])
+        return tuple(data[at + i * size] for i in range(3))
+
+    def panel_shown(self):
+        r, g, b = self.pixel(PANEL_TITLE)
+        return b > 150 and r > 90 and g < r  # the title bar's violet
+
+
+def moments_apart(later, earlier):
+    return (later - earlier) % STEPS
+
+
+def near(value, expected, tolerance):
+    return abs(((value - expected + STEPS // 2) % STEPS) - STEPS // 2) <= tolerance
+
+
+def with_time_shift(desk, work, studio):
+    player = RewindPlayer(desk, work, studio, "[SETTING]\nOnUseRec=1\nADMIN=1\n")
+    player.log_on()
+    player.wait_channel("Vexa")
+    print("Vexa plays with time-shift on")
+
+    player.click(REWIND)
+    refusal = re.compile(r"10초 이상의 스트림이 저장되어있지 않습니다\.  (-?\d+), (-?\d+), (-?\d+)")
+    refused = wait_for(lambda: refusal.search(player.log_text()), 10,
+                       "the refusal with less than 11 s on record")
+    refused_at = time.monotonic()
+    on_record = int(refused[3]) - int(refused[1])
+    if player.panel_shown():
+        raise TestFailure("the rewind panel opened with less than 11 s on record")
+    print(f"rewind with {on_record} s on record: refused, logged, no panel")
+
+    # Play on until the plug-in holds PLAY_SECONDS: the span on record is what this is about.
+    remaining = refused_at + PLAY_SECONDS - on_record - time.monotonic()
+    if remaining > 0:
+        time.sleep(remaining)
+    live = player.moment()
+    lag = moments_apart(int(time.time() // STEP_S) % STEPS, live)
+    player.click(REWIND)
+    wait_for(player.panel_shown, 10, "the rewind panel")
+    if SHOTS:
+        name = "rewind-5m00.png" if PLAY_SECONDS >= 300 else "rewind-1m10.png"
+        desk.screenshot(pathlib.Path(SHOTS) / name, player.window)
+    shown = re.search(r"RecDlg (-?\d+) (-?\d+) (\S+)", player.log_text())
+    if not shown:
+        raise TestFailure("the panel's range and label were not logged")
+    lower, upper, label = int(shown[1]), int(shown[2]), shown[3]
+    span = upper - lower
+    expected_label = "5:00" if span > 300 else f"{span:02d}s" if span <= 60 else \
+        f"{span // 60}:{span % 60:02d}"
+    if label != expected_label or span < min(PLAY_SECONDS, 300) - 3:
+        raise TestFailure(f"the panel shows {label} for {lower}..{upper} s on record")
+    print(f"rewind panel: {label} on record ({lower}..{upper} s)")
+    # The plug-in now plays from the oldest recorded point: back by about the time played.
+    # Judged by the time played: the plug-in's count of seconds may run ahead of the clock.
+    back = (min(PLAY_SECONDS, 200) - 10) // STEP_S
+
+    def jumped():
+        now = player.moment()
+        return (now,) if moments_apart(live, now) >= back else None
+
+    oldest = wait_for(jumped, 10, "the audio jumping back")[0]
+    print(f"rewind: live moment {live}, now moment {oldest} (the oldest recorded audio)")
+
+    # Drag the slider to about 20 s (a press away from the thumb moves it there).
+    target = TRACK_LEFT + THUMB // 2 + round((20 - lower) * (TRACK_WIDTH - THUMB) / span)
+    x, y, _, _ = desk.geometry(player.window)
+    desk.xdotool("mousemove", "--sync", x + target, y + TRACK_Y)
+    desk.xdotool("mousedown", 1)
+    desk.xdotool("mousemove", "--sync", x + target + 1, y + TRACK_Y)
+    desk.xdotool("mousemove", "--sync", x + target, y + TRACK_Y)
+    desk.xdotool("mouseup", 1)
+    expected = (oldest + (20 - lower) // STEP_S) % STEPS
+    heard = []
+    try:
+        wait_for(lambda: near(heard.append(player.moment()) or heard[-1], expected, 2), 10,
+                 f"the tone sent about 20 s after the oldest point (moment {expected})")
+    except TestFailure as failure:
+        raise TestFailure(f"{failure}; heard moments {heard[-5:]}") from None
+    print(f"slider at about 20 s: moment {player.moment()}, expected about {expected}")
+
+    player.click(LIVE)
+    wait_for(lambda: near(player.moment(), (int(time.time() // STEP_S) - lag) % STEPS, 2), 15,
+             "the live tone")
+    wait_for(lambda: not player.panel_shown(), 10, "the panel to go")
+    print("Live button: the live tone returns and the panel goes")
+
+
+def without_time_shift(desk, work, studio):
+    player = RewindPlayer(desk, work, studio, "[SETTING]\nOnUseRec=0\nADMIN=1\n")
+    player.log_on()
+    player.wait_channel("Vexa")
+    player.click(REWIND)
+    wait_for(lambda: len(desk.xdotool("search", "--onlyvisible", "--name", "^Kivo$",
+                                      check=False).split()) >= 2, 10, "the message box")
+    print("rewind with OnUseRec 0: the message box asks to switch it on")
+
+
+def main():
+    with tempfile.TemporaryDirectory(prefix="tivel-rewind-") as folder:
+        work = pathlib.Path(folder)
+        with desktop.Desktop() as desk, desktop.Studio(first_playable.SOURCE,
+                                                       work / "studio") as studio:
+            desk.start_tray()
+            (work / "on").mkdir()
+            try:
+                with_time_shift(desk, work / "on", studio)
+            except TestFailure:
+                # The player's own account of what happened.
+                for path in (work / "on" / "state").rglob("Tivel_*.Log"):
+                    print("".join(path.read_text(errors="replace").splitlines(True)[-40:]))
+                raise
+        with desktop.Desktop() as desk, desktop.Studio(first_playable.SOURCE,
+                                                       work / "studio-off") as studio:
+            desk.start_tray()
+            (work / "off").mkdir()
+            without_time_shift(desk, work / "off", studio)
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except TestFailure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        print("0 passed, 1 failed")
+        sys.exit(1)
