@@ -531,6 +531,9 @@ void PlayerDialog::Error() {
 
 void PlayerDialog::ApplyLayout(int showType, bool full) {
   if (!m_host.IsReady()) return;
+  // The compact layout has no room for the panel and its Live button, and the rewind routine
+  // does nothing there: return to live while the normal layout still holds.
+  if (showType == 0 && m_rewindPanelVisible) OnRec(false);
   CPlayerConfig& cfg = Cfg();
   if (cfg.OnTop) SetTopmost(true);
   cfg.ShowType = static_cast<int16_t>(showType);

@@ -210,6 +210,20 @@ TEST_F(RewindPanel, CompactLayoutDoesNothing) {
   EXPECT_TRUE(hub->modes.empty());
 }
 
+TEST_F(RewindPanel, SwitchingToCompactReturnsToLive) {
+  Start();
+  Report(0, 0, 70);
+  PressRewind();
+  ASSERT_TRUE(dialog->RewindPanelVisible());
+  dialog->PostCommand(ids::kLayoutSwitch);
+  Pump();
+  EXPECT_FALSE(dialog->RewindPanelVisible());
+  EXPECT_FALSE(Panel().isVisible());
+  EXPECT_EQ(hub->modes, (std::vector<int16_t>{1, 0}));
+  // Play or stop stays reachable in the compact layout.
+  EXPECT_TRUE(Visible(ids::kPlay) || Visible(ids::kStop));
+}
+
 TEST_F(RewindPanel, ReportsMoveTheThumbOnlyStrictlyInside) {
   Start();
   Report(0, 0, 70);
