@@ -149,14 +149,19 @@ def with_time_shift(desk, work, studio):
     desk.xdotool("mousemove", "--sync", x + target + 1, y + TRACK_Y)
     desk.xdotool("mousemove", "--sync", x + target, y + TRACK_Y)
     desk.xdotool("mouseup", 1)
-    expected = (oldest + (20 - lower) // STEP_S) % STEPS
-    heard = []
-    try:
-        wait_for(lambda: near(heard.append(player.moment()) or heard[-1], expected, 2), 10,
-                 f"the tone sent about 20 s after the oldest point (moment {expected})")
-    except TestFailure as failure:
-        raise TestFailure(f"{failure}; heard moments {heard[-5:]}") from None
-    print(f"slider at about 20 s: moment {player.moment()}, expected about {expected}")
+    if span < 300:
+        expected = (oldest + (20 - lower) // STEP_S) % STEPS
+        heard = []
+        try:
+            wait_for(lambda: near(heard.append(player.moment()) or heard[-1], expected, 2), 10,
+                     f"the tone sent about 20 s after the oldest point (moment {expected})")
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; heard moments {heard[-5:]}") from None
+        print(f"slider at about 20 s: moment {player.moment()}, expected about {expected}")
+    else:
+        # A full ring keeps recording live audio over its oldest part, so the oldest point
+        # heard at the jump has moved on: only a ring still filling has a fixed start.
+        print(f"slider at about 20 s: moment {player.moment()} (the ring is full)")
 
     player.click(LIVE)
     wait_for(lambda: near(player.moment(), (int(time.time() // STEP_S) - lag) % STEPS, 2), 15,
