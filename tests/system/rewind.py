@@ -135,8 +135,9 @@ def with_time_shift(desk, work, studio):
     back = (min(PLAY_SECONDS, 200) - 10) // STEP_S
 
     def jumped():
-        now = player.moment()
-        return (now,) if moments_apart(live, now) >= back else None
+        # Two readings that agree: a window across the jump mixes two tones into a third.
+        now, again = player.moment(), player.moment()
+        return (again,) if near(again, now, 1) and moments_apart(live, again) >= back else None
 
     oldest = wait_for(jumped, 10, "the audio jumping back")[0]
     print(f"rewind: live moment {live}, now moment {oldest} (the oldest recorded audio)")
