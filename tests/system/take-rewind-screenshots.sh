@@ -3,7 +3,7 @@
 # after five minutes (rewind-5m00.png), each from a run of the rewind system test.
 # Usage: tests/system/take-rewind-screenshots.sh [build folder]   (about 8 minutes)
 # The label shows the plug-in's own count, which currently runs about 16 s ahead of the time
-# heard (its input is decoded ahead of the output); docs/rewind-1m10.png came from 53 s of play.
+# heard (cause not yet known: see the plug-in); docs/rewind-1m10.png came from 53 s of play.
 set -eu
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$source_dir/build/default}" && pwd)
