@@ -74,6 +74,7 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   std::optional<double> ServerClockOffsetDays() const override { return std::nullopt; }
   void Log(const std::string& text) override;
   void RunUpdateCheck() override;
+  void SwitchDspPlugin(bool enable) override { SetDspEnabled(enable); }
 
   CPlayerConfig m_Cfg;
   skin::SkinDescription m_Skin;
