@@ -182,10 +182,14 @@ TEST_F(PlayerWindow, PlayAndStopReachTheMediaPlayer) {
   EXPECT_EQ(dialog->PlayMode(), 0);
   EXPECT_EQ(dialog->Media().playState(), player::PlayState::Stopped);
   EXPECT_FALSE(dialog->TimerArmed(PlayerDialog::kTimerRetry));
+  const int errorsBefore = dialog->Media().Error().errorCount();
   Click(ids::kPlay);
   EXPECT_EQ(dialog->PlayMode(), 1);
   EXPECT_GE(host.Logged("PLAY"), 2);
-  EXPECT_NE(dialog->Media().playState(), player::PlayState::Stopped);
+  // Nothing listens on the media server's port, so the start may already have failed (and
+  // stopped again) by now; either way the media player was asked to play.
+  EXPECT_TRUE(dialog->Media().playState() != player::PlayState::Stopped ||
+              dialog->Media().Error().errorCount() > errorsBefore);
 }
 
 TEST_F(PlayerWindow, AStreamThatFailsWhilePlayingIsRetriedLater) {
