@@ -7,11 +7,23 @@ import math
 import os
 import pathlib
 import subprocess
+import sys
 import time
 
 
 class TestFailure(AssertionError):
     pass
+
+
+def run_test(main):
+    """Runs one end-to-end test and prints the closing line CTest's log shows."""
+    try:
+        main()
+    except TestFailure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        print("0 passed, 1 failed")
+        sys.exit(1)
+    print("1 passed, 0 failed")
 
 
 def wait_for(condition, timeout, what, interval=0.1):

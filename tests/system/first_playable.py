@@ -10,7 +10,6 @@ import json
 import os
 import pathlib
 import subprocess
-import sys
 import tempfile
 import time
 import urllib.error
@@ -214,13 +213,7 @@ def run(work):
         if not 80 <= volume <= 100:
             raise TestFailure(f"saved volume {volume}")
         print(f"exit item: status 1, Tivel.INI holds position {saved} and volume {volume}")
-    print("1 passed, 0 failed")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except TestFailure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        print("0 passed, 1 failed")
-        sys.exit(1)
+    desktop.run_test(main)

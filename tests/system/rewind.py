@@ -12,7 +12,6 @@ $REWIND_PLAY_SECONDS plays longer before rewinding (300 for the full five minute
 import os
 import pathlib
 import re
-import sys
 import tempfile
 import time
 
@@ -200,13 +199,7 @@ def main():
             desk.start_tray()
             (work / "off").mkdir()
             without_time_shift(desk, work / "off", studio)
-    print("1 passed, 0 failed")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except TestFailure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        print("0 passed, 1 failed")
-        sys.exit(1)
+    desktop.run_test(main)
