@@ -71,28 +71,26 @@ bool HasProperty(GstElement* element, const char* name) {
   return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
 }
 
-// The sink whose title messages mark the moment the audio is heard: the first sink that
-// keeps to the clock, else the first sink at all (a pure recorder), else the whole output.
-GstElement* ChooseTimingSink(GstElement* output) {
-  GstElement* synced = nullptr;
-  GstElement* any = nullptr;
+// True when some sink inside the output keeps to the clock. A replacement output that holds
+// none is a pure recorder, whose sinks then time the titles.
+bool HasSyncedSink(GstElement* output) {
+  bool synced = false;
   if (GST_IS_BIN(output)) {
     GstIterator* it = gst_bin_iterate_recurse(GST_BIN(output));
     GValue item = G_VALUE_INIT;
     while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
       auto* element = GST_ELEMENT(g_value_get_object(&item));
-      if (GST_IS_BASE_SINK(element)) {
-        if (!any) any = element;
-        if (!synced && gst_base_sink_get_sync(GST_BASE_SINK(element))) synced = element;
+      if (GST_IS_BASE_SINK(element) && gst_base_sink_get_sync(GST_BASE_SINK(element))) {
+        synced = true;
       }
       g_value_reset(&item);
     }
     g_value_unset(&item);
     gst_iterator_free(it);
+  } else if (GST_IS_BASE_SINK(output)) {
+    synced = gst_base_sink_get_sync(GST_BASE_SINK(output));
   }
-  if (synced) return synced;
-  if (any) return any;
-  return output;
+  return synced;
 }
 
 void OnSourceSetup(GstElement* /*playbin*/, GstElement* source, gpointer /*data*/) {
@@ -215,7 +213,10 @@ std::unique_ptr<MediaPipeline> MediaPipeline::Start(const PipelineOptions& optio
   self->m_playbin = playbin.release();
   self->m_outputBin = bin;
   self->m_volume = volume.get();
-  self->m_timingSink = ChooseTimingSink(output.get());
+  // The desktop's automatic output swaps its placeholder for the real device's sink on the
+  // way to READY, so no element inside it is remembered: the title's sink is judged when its
+  // message arrives. The automatic output's real sink always keeps to the clock.
+  self->m_recorderTimesTitles = self->m_recording && !HasSyncedSink(output.get());
   self->SetVolume(options.volume, options.mute);
 
   g_object_set(self->m_playbin, "uri", options.address.c_str(), "flags", kPlayFlagAudio, nullptr);
@@ -282,6 +283,14 @@ GstBusSyncReply MediaPipeline::OnBusMessage(GstBus* /*bus*/, GstMessage* message
   return GST_BUS_DROP;
 }
 
+// A sink posts the tags of the stream when the audio they belong to reaches it; the sink that
+// keeps to the clock does so as the audio is heard. The message holds a reference to its
+// source, so the source is alive while it is looked at.
+bool MediaPipeline::IsTimingSink(GstObject* source) const {
+  if (!GST_IS_BASE_SINK(source) || !IsInside(source, m_outputBin)) return false;
+  return m_recorderTimesTitles || gst_base_sink_get_sync(GST_BASE_SINK(source));
+}
+
 void MediaPipeline::Emit(PipelineEvent event) {
   std::lock_guard lock{m_sinkMutex};
   if (m_sink) m_sink(std::move(event));
@@ -307,7 +316,7 @@ void MediaPipeline::HandleMessage(GstMessage* message) {
       break;
     }
     case GST_MESSAGE_TAG: {
-      if (!IsInside(source, m_timingSink)) break;
+      if (!IsTimingSink(source)) break;
       GstTagList* tags = nullptr;
       gst_message_parse_tag(message, &tags);
       gchar* title = nullptr;

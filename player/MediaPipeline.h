@@ -67,14 +67,15 @@ class MediaPipeline {
   MediaPipeline() = default;
   static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
   void HandleMessage(GstMessage* message);
+  bool IsTimingSink(GstObject* source) const;
   void Emit(PipelineEvent event);
   void FinishRecording();
 
   GstElement* m_playbin = nullptr;     // owned
   GstElement* m_outputBin = nullptr;   // borrowed from playbin
   GstElement* m_volume = nullptr;      // borrowed from the output bin
-  GstElement* m_timingSink = nullptr;  // borrowed: the sink whose title messages count
   bool m_recording = false;            // the output is a replacement sink that may record
+  bool m_recorderTimesTitles = false;  // the replacement output has no sink on the clock
 
   // Guards m_sink: the bus handler calls it from streaming threads, the destructor clears it
   // on the UI thread so no event is posted once the pipeline is gone.
