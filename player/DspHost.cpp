@@ -180,6 +180,13 @@ gboolean SetCaps(GstBaseTransform* transform, GstCaps* incaps, GstCaps* /*outcap
     s.object->FreeStreamingResources();
     s.streaming = false;
   }
+  // A new format mid-stream: the object holds the old types and would refuse a different
+  // input while they are set, so both go before the new ones.
+  if (s.typesSet) {
+    s.object->SetOutputType(0, nullptr, component::DMO_SET_TYPEF_CLEAR);
+    s.object->SetInputType(0, nullptr, component::DMO_SET_TYPEF_CLEAR);
+    s.typesSet = false;
+  }
   const HostFormat* format = FormatOf(GST_AUDIO_INFO_FORMAT(&s.info));
   bool ok = false;
   if (format) {

@@ -37,6 +37,13 @@ bool Takes(const DmoMediaType& type, bool takeFloat) {
          wave->wBitsPerSample == 16;
 }
 
+bool SameFormat(const DmoMediaType& a, const DmoMediaType& b) {
+  auto wa = WaveFormatOf(a);
+  auto wb = WaveFormatOf(b);
+  return a.subtype == b.subtype && wa && wb && wa->nChannels == wb->nChannels &&
+         wa->nSamplesPerSec == wb->nSamplesPerSec && wa->wBitsPerSample == wb->wBitsPerSample;
+}
+
 class CTestDsp final : public ComObject<IMediaObject> {
  public:
   CTestDsp() { ++g_created; }
@@ -51,10 +58,10 @@ class CTestDsp final : public ComObject<IMediaObject> {
   HRESULT GetInputType(uint32_t, uint32_t, DmoMediaType*) override { return DMO_E_NO_MORE_ITEMS; }
   HRESULT GetOutputType(uint32_t, uint32_t, DmoMediaType*) override { return DMO_E_NO_MORE_ITEMS; }
   HRESULT SetInputType(uint32_t stream, const DmoMediaType* type, uint32_t flags) override {
-    return SetType(stream, type, flags, m_input);
+    return SetType(stream, type, flags, m_input, m_output);
   }
   HRESULT SetOutputType(uint32_t stream, const DmoMediaType* type, uint32_t flags) override {
-    return SetType(stream, type, flags, m_output);
+    return SetType(stream, type, flags, m_output, m_input);
   }
   HRESULT GetInputCurrentType(uint32_t, DmoMediaType* type) override {
     return Current(m_input, type);
@@ -161,8 +168,10 @@ class CTestDsp final : public ComObject<IMediaObject> {
     *flags = 0;
     return S_OK;
   }
+  // Works in place, as the time-shift plug-in does: a type that differs from the other
+  // side's current one is refused until that one is cleared.
   HRESULT SetType(uint32_t stream, const DmoMediaType* type, uint32_t flags,
-                  std::optional<DmoMediaType>& slot) {
+                  std::optional<DmoMediaType>& slot, const std::optional<DmoMediaType>& other) {
     if (stream != 0) return DMO_E_INVALIDSTREAMINDEX;
     std::lock_guard lock(m_lock);
     if (flags & DMO_SET_TYPEF_CLEAR) {
@@ -170,7 +179,7 @@ class CTestDsp final : public ComObject<IMediaObject> {
       return S_OK;
     }
     if (!type) return E_POINTER;
-    if (!Takes(*type, m_float)) {
+    if (!Takes(*type, m_float) || (other && !SameFormat(*type, *other))) {
       ++g_refused;
       return DMO_E_TYPE_NOT_ACCEPTED;
     }
