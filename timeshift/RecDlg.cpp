@@ -70,7 +70,10 @@ void CRecDlg::ApplySkin(const skin::SkinDescription& skin, int32_t first, int32_
 
 void CRecDlg::FollowPosition(int32_t position) {
   if (isHidden()) return;
-  if (rewinding::ThumbFollows(m_lower, m_upper, position)) m_slider->SetSliderPosition(position);
+  if (!rewinding::ThumbFollows(m_lower, m_upper, position)) return;
+  m_slider->SetSliderPosition(position);
+  // The thumb stands somewhere new, so a click on the spot sent before seeks again.
+  m_lastSent = position;
 }
 
 void CRecDlg::OnPanelShown() {

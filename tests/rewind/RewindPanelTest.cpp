@@ -256,6 +256,23 @@ TEST_F(RewindPanel, SliderPositionsSeekInsideZeroToSixHundred) {
   EXPECT_EQ(hub->positions, (std::vector<int32_t>{20, 150, 599}));
 }
 
+TEST_F(RewindPanel, ClickingTheSameSpotAgainAfterPlaybackMovedOnSeeksAgain) {
+  Start();
+  Report(0, 0, 300);
+  PressRewind();
+  auto click = [this](int32_t position) {
+    Panel().PostMessage(skin::kMsgSliderMoving, CRecDlg::kSliderId, position);
+    Panel().PostMessage(skin::kMsgSliderMoved, CRecDlg::kSliderId, position);
+    Pump();
+  };
+  click(100);
+  click(100);           // the thumb stands there already
+  Report(0, 104, 300);  // playback moved the thumb on from the spot
+  ASSERT_EQ(Panel().Slider().GetSliderPosition(), 104);
+  click(100);
+  EXPECT_EQ(hub->positions, (std::vector<int32_t>{100, 100}));
+}
+
 TEST_F(RewindPanel, LiveButtonAndChannelChangeReturnToLive) {
   Start();
   Report(0, 0, 70);
