@@ -10,8 +10,8 @@ target_compile_options(tivel_warnings INTERFACE
 
 # tivel_add_test(<name> SOURCES ... LIBS ... [ENV k=v ...] [LABELS ...] [TIMEOUT s])
 # One test executable per subsystem. Each test runs with a private home, config, state,
-# runtime and cache folder, and a private GStreamer registry, so it never touches the
-# user's files; Qt widgets render offscreen.
+# runtime, temporary and cache folder, and a private GStreamer registry, so it never touches
+# the user's files nor another build's running tests; Qt widgets render offscreen.
 function(tivel_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -25,6 +25,7 @@ function(tivel_add_test name)
       XDG_CACHE_HOME=${sandbox}/cache
       XDG_DATA_HOME=${sandbox}/data
       XDG_RUNTIME_DIR=${sandbox}/run
+      TMPDIR=${sandbox}/tmp
       TIVEL_CONFIG_DIR=${sandbox}/config/tivel
       GST_REGISTRY_1_0=${sandbox}/gst-registry.bin
       QT_QPA_PLATFORM=offscreen
@@ -34,7 +35,7 @@ function(tivel_add_test name)
       $<TARGET_FILE:${name}> --gtest_brief=1)
   # The folders must exist before the test starts; XDG_RUNTIME_DIR must be private.
   file(MAKE_DIRECTORY ${sandbox}/home ${sandbox}/config/tivel ${sandbox}/state ${sandbox}/cache
-       ${sandbox}/data ${sandbox}/run)
+       ${sandbox}/data ${sandbox}/run ${sandbox}/tmp)
   file(CHMOD ${sandbox}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
