@@ -507,8 +507,10 @@ void PlayerDialog::HandlePlayStateChange(int32_t newState) {
   }
 }
 
-void PlayerDialog::ScriptCommand(const std::string&, const std::string&) {
-  // Stream script commands are handled by their own command handler once it exists.
+void PlayerDialog::ScriptCommand(const std::string& type, const std::string& param) {
+  if (!m_host.IsReady() || param.empty()) return;
+  Log("OnScriptCommand!! " + type + " " + param);
+  // What each command does comes with the command handler of the on-air display.
 }
 
 void PlayerDialog::Error() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ClassRegistry.h"
+#include "DspHost.h"
 #include "MediaObject.h"
 #include "MediaPlayer.h"
 #include "PlayerTestSupport.h"
@@ -170,6 +171,61 @@ TEST_F(DspHostTest, ModeChangeInThePluginIsHeardWithin100Ms) {
   // Before the change the plug-in's eighth was heard, after it only silence.
   EXPECT_NEAR(heard->Rms(0.5, double(changedAt) / 44100 - 0.1), kToneRms / 8, kToneRms / 40);
   EXPECT_LT(heard->Rms(double(silentAt) / 44100, heard->Seconds()), 1.0);
+}
+
+// A stream whose format changes on the way (a new rate after a reconnection, say) goes on
+// through the plug-in: the host gives it the new type instead of falling back to passing
+// the audio untouched.
+TEST_F(DspHostTest, FormatChangeMidStreamStaysInThePlugin) {
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  Enrol(TestDspLibrary(), true);
+  auto counts = [] {
+    auto fn = Export<TestDspCountsFn>("TivelTestDspCounts");
+    return fn ? fn() : TestDspCounts{};
+  };
+  GstElement* host = MakeDspHost(kClsidTestDsp);
+  ASSERT_TRUE(host);
+  GstElement* pipeline = gst_pipeline_new(nullptr);
+  GstElement* source = gst_element_factory_make("audiotestsrc", nullptr);
+  GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  ASSERT_TRUE(pipeline && source && filter && sink);
+  g_object_set(source, "volume", 0.5, nullptr);
+  g_object_set(sink, "sync", FALSE, nullptr);
+  auto setRate = [filter](int rate) {
+    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate",
+                                        G_TYPE_INT, rate, "channels", G_TYPE_INT, 2, nullptr);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+  };
+  setRate(44100);
+  gst_bin_add_many(GST_BIN(pipeline), source, filter, host, sink, nullptr);
+  ASSERT_TRUE(gst_element_link_many(source, filter, host, sink, nullptr));
+  ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+
+  const int refusedBefore = counts().refusedTypes;
+  ASSERT_TRUE(WaitUntil([&] { return counts().inputs > 20; }, 20s));
+  setRate(48000);
+  // Wait until the new rate has reached the host, then for more buffers after it.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        GstPad* pad = gst_element_get_static_pad(host, "sink");
+        GstCaps* current = gst_pad_get_current_caps(pad);
+        gst_object_unref(pad);
+        int rate = 0;
+        if (current) {
+          gst_structure_get_int(gst_caps_get_structure(current, 0), "rate", &rate);
+          gst_caps_unref(current);
+        }
+        return rate == 48000;
+      },
+      20s));
+  const int inputsAtChange = counts().inputs;
+  ASSERT_TRUE(WaitUntil([&] { return counts().inputs > inputsAtChange + 20; }, 20s))
+      << "the plug-in got no audio after the format changed";
+  EXPECT_EQ(counts().refusedTypes, refusedBefore);
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_object_unref(pipeline);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "MediaErrors.h"
 #include "MediaPlayer.h"
 #include "PlayerTestSupport.h"
+#include "SoundServer.h"
 #include "StudioChannels.h"
 #include "ToneAnalysis.h"
 
@@ -181,6 +182,43 @@ TEST_F(StudioTest, ScriptCommandArrivesByteExactAndOtherTitlesAreNowPlaying) {
   EXPECT_EQ(std::count_if(log.commands.begin(), log.commands.end(), isOurs), 1);
   for (const auto& c : log.commands) EXPECT_NE(c.param, title);
   media.controls().stop();
+}
+
+// As on a listener's desktop: the default output plays to the sound server, the channel is
+// heard there, and a script command the studio sends is raised, all without a GLib warning.
+TEST_F(StudioTest, DefaultOutputIsHeardOnTheSoundServerAndRaisesScriptCommands) {
+  SoundServer& sound = SoundServer::Shared();
+  ASSERT_TRUE(sound.Running()) << "the sound server did not start";
+  unsetenv("TIVEL_AUDIO_SINK");
+  const int complaintsBefore = GLibComplaints();
+  EventLog log;
+  MediaPlayer media(&log);
+  media.settings().setVolume(100);
+  media.setURL(studio().HttpAddress("quentasfm"));
+  media.controls().play();
+  ASSERT_TRUE(log.WaitForState(PlayState::Playing, 10s)) << media.status();
+  const double playingAt = sound.RecordedSeconds();
+  ASSERT_TRUE(WaitUntil([&] { return sound.RecordedSeconds() > playingAt + 4.0; }, 20s));
+  auto heard = sound.RecordedSince(sound.RecordedSeconds() - 2.0);
+  ASSERT_TRUE(heard);
+  for (double t = 0.25; t + 0.25 <= heard->Seconds(); t += 0.5) {
+    SCOPED_TRACE("at " + std::to_string(t) + " s of the last two heard");
+    HeardTone tone = DominantTone(*heard, studio().Plan(), t, 0.25);
+    EXPECT_EQ(tone.channel, 1) << tone.hz << " Hz";
+    EXPECT_GT(tone.strength, 0.2);
+  }
+
+  const std::string param =
+      "TOLO\x0b"
+      "기본 출력으로 듣는 청취자\x0b"
+      "끝";
+  ASSERT_TRUE(studio().Send("quentasfm", "0003", param));
+  auto isOurs = [&](const EventLog::Command& c) { return c.type == "0003" && c.param == param; };
+  EXPECT_TRUE(WaitUntil(
+      [&] { return std::any_of(log.commands.begin(), log.commands.end(), isOurs); }, 20s));
+  media.controls().stop();
+  EXPECT_EQ(log.errors, 0);
+  EXPECT_EQ(GLibComplaints(), complaintsBefore) << "GLib or GStreamer warned while playing";
 }
 
 struct FailureCase {

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "SoundServer.h"
 #include "StudioChannels.h"
 
 namespace {
 
-// The player needs a Qt application on its thread; the studio's channels are stopped when
-// the test program ends.
+// The player needs a Qt application on its thread; the studio's channels and the sound server
+// are stopped when the test program ends.
 class PlayerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -20,8 +21,12 @@ class PlayerEnvironment : public ::testing::Environment {
     static char name[] = "player_tests";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) m_app = new QCoreApplication(argc, argv);
+    GLibComplaints();  // counts from the start
   }
-  void TearDown() override { StudioChannels::StopShared(); }
+  void TearDown() override {
+    StudioChannels::StopShared();
+    SoundServer::StopShared();
+  }
 
  private:
   QCoreApplication* m_app = nullptr;
