@@ -6,6 +6,7 @@ import contextlib
 import math
 import os
 import pathlib
+import re
 import subprocess
 import sys
 import time
@@ -151,6 +152,95 @@ class Studio:
             if line.startswith("MediaServer="):
                 return "http://" + line.split("://", 1)[1].strip() + "/" + stream
         raise TestFailure("the studio wrote no media server")
+
+
+class SoundServer(contextlib.ExitStack):
+    """A private PulseAudio with one null sink, the desktop's sound server as the player finds
+    it, and a recording of what that sink plays (mono 16-bit samples at RAW_RATE, no header),
+    which is what a listener would hear. Silence is recorded too, so the file grows at the
+    pace of the clock whatever plays."""
+
+    SINK = "tivel_out"
+
+    def __init__(self, folder):
+        super().__init__()
+        self.folder = pathlib.Path(folder)
+        self.socket = self.folder / "native"
+        self.recording = self.folder / "heard.raw"
+
+    def __enter__(self):
+        super().__enter__()
+        self.folder.mkdir(mode=0o700, parents=True, exist_ok=True)
+        home = self.folder / "home"
+        home.mkdir(exist_ok=True)
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=str(self.folder), HOME=str(home),
+                        PULSE_SERVER=f"unix:{self.socket}",
+                        PULSE_COOKIE=str(self.folder / "cookie"))
+        self._start(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                     "--use-pid-file=no", "--disable-shm=yes",
+                     f"--load=module-null-sink sink_name={self.SINK}",
+                     f"--load=module-native-protocol-unix socket={self.socket} "
+                     "auth-anonymous=1"], self.folder / "pulseaudio.log")
+        wait_for(lambda: self._pactl("info"), 20, "the sound server")
+        if not self._pactl("set-default-sink", self.SINK):
+            raise TestFailure("the sound server refused its default sink")
+        self._start(["parec", "-d", f"{self.SINK}.monitor", "--format=s16le", "--channels=1",
+                     f"--rate={RAW_RATE}", "--latency-msec=20"], self.folder / "parec.log",
+                    stdout=open(self.recording, "wb"))
+        wait_for(lambda: self.recording.exists() and self.recording.stat().st_size > RAW_RATE,
+                 20, "the recording of the sound server to run")
+        return self
+
+    def client_env(self, env):
+        """`env` for a program that plays through this server with its default output."""
+        env = {k: v for k, v in env.items() if k != "TIVEL_AUDIO_SINK"}
+        env.update(PULSE_SERVER=self.env["PULSE_SERVER"], PULSE_COOKIE=self.env["PULSE_COOKIE"])
+        return env
+
+    def _pactl(self, *args):
+        result = subprocess.run(["pactl", *args], env=self.env, capture_output=True, timeout=20)
+        return result.returncode == 0
+
+    def _start(self, args, log, stdout=None):
+        with open(log, "wb") as errors:
+            proc = subprocess.Popen(args, env=self.env, stdout=stdout or errors, stderr=errors)
+        if stdout:
+            stdout.close()
+
+        def end():
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        self.callback(end)
+        return proc
+
+
+@contextlib.contextmanager
+def session(source_dir, folder, *studio_options):
+    """A desktop with a tray, the studio and a sound server, all kept in `folder`."""
+    folder = pathlib.Path(folder)
+    with Desktop() as desk, Studio(source_dir, folder / "studio", *studio_options) as studio, \
+            SoundServer(folder / "sound") as sound:
+        desk.start_tray()
+        yield desk, studio, sound
+
+
+# What GLib prints for a g_warning or g_critical, with or without a log domain:
+# "(tivel:123): GLib-GObject-WARNING **: …", "** (tivel:123): CRITICAL **: …".
+GLIB_COMPLAINT = re.compile(rb"\b(?:CRITICAL|WARNING) \*\*")
+
+
+def check_no_glib_complaints(log, what="the player"):
+    """Fails when a program's output holds a GLib or GStreamer CRITICAL or WARNING."""
+    lines = [line for line in pathlib.Path(log).read_bytes().splitlines()
+             if GLIB_COMPLAINT.search(line)]
+    if lines:
+        shown = b"\n".join(lines[:5]).decode(errors="replace")
+        raise TestFailure(f"{what} printed {len(lines)} GLib warnings or criticals:\n{shown}")
 
 
 # The studio's channel tones: BASE_HZ[channel] + 20 * (moment % 160).

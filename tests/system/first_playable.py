@@ -44,11 +44,16 @@ def read_ini(path):
 
 
 class Player:
-    def __init__(self, desk, work, studio):
+    """The real player on the desktop, heard through the sound server with its default
+    output."""
+
+    def __init__(self, desk, work, studio, sound, settings=None):
         self.desk, self.work = desk, work
-        self.audio = work / "out.raw"
+        self.audio = sound.recording
         self.config = work / "config"
         self.config.mkdir()
+        if settings:
+            (self.config / "Tivel.INI").write_text(settings)
         run = work / "run"
         run.mkdir(mode=0o700)
         self.env = dict(desk.env,
@@ -59,15 +64,36 @@ class Player:
                         XDG_CACHE_HOME=str(work / "cache"),
                         XDG_RUNTIME_DIR=str(run),
                         HOME=str(work / "home"),
-                        QT_QPA_PLATFORM="xcb",
-                        TIVEL_AUDIO_SINK=desktop.raw_sink(self.audio))
+                        QT_QPA_PLATFORM="xcb")
+        self.env = sound.client_env(self.env)
         self.env.pop("TIVEL_PROGRAM_DIR", None)
         for lib in ("libgateway.so", "libspoolax.so"):
             subprocess.run([str(BIN / "regsvr"), "/s", str(BIN / lib)], env=self.env, check=True,
                            timeout=30)
+        self.output = work / "tivel.log"
         self.proc = desk.start([str(BIN / "tivel")], env=self.env,
-                               stderr=open(work / "tivel.log", "wb"))
+                               stderr=open(self.output, "wb"))
         self.window = None
+
+    def log_on(self, shot=None):
+        login = wait_for(lambda: self.desk.find_window("Kivo Login"), 30, "the log-on window")
+        if shot:
+            self.shot(shot)
+        x, y, _, _ = self.desk.geometry(login)
+        self.desk.click(x + 150, y + 72)
+        self.desk.type_text("demo")
+        self.desk.click(x + 150, y + 101)
+        self.desk.type_text("demo")
+        self.desk.key("Return")
+        self.window = wait_for(lambda: self.desk.find_window("Kivo"), 30, "the player window")
+
+    def log_text(self):
+        """The diagnostic log (written with "ADMIN" on)."""
+        return "".join(p.read_text(errors="replace")
+                       for p in (self.work / "state").rglob("Tivel_*.Log"))
+
+    def check_output(self):
+        desktop.check_no_glib_complaints(self.output)
 
     def shot(self, name):
         if SHOTS:
@@ -91,6 +117,8 @@ class Player:
 
     def heard_channel(self):
         values = self.fresh_audio(1.0)
+        if desktop.level(values) < 100:
+            return None  # silence has no tone
         return desktop.channel_of(desktop.dominant_hz(values))
 
     def wait_channel(self, name):
@@ -120,21 +148,10 @@ def main():
 
 
 def run(work):
-    with desktop.Desktop() as desk, desktop.Studio(SOURCE, work / "studio",
-                                                            "--stream-auth") as studio:
-        desk.start_tray()
-        player = Player(desk, work, studio)
+    with desktop.session(SOURCE, work, "--stream-auth") as (desk, studio, sound):
+        player = Player(desk, work, studio, sound)
 
-        login = wait_for(lambda: desk.find_window("Kivo Login"), 30, "the log-on window")
-        player.shot("login.png")
-        x, y, _, _ = desk.geometry(login)
-        desk.click(x + 150, y + 72)
-        desk.type_text("demo")
-        desk.click(x + 150, y + 101)
-        desk.type_text("demo")
-        desk.key("Return")
-
-        player.window = wait_for(lambda: desk.find_window("Kivo"), 30, "the player window")
+        player.log_on(shot="login.png")
         player.wait_channel("Vexa")
         print("logged on; the stored channel (Vexa) plays")
         check_stream_tokens(studio)
@@ -146,12 +163,11 @@ def run(work):
             print(f"{name} button: {name} heard")
 
         player.click(STOP)
-        time.sleep(1.0)
-        size = player.audio_bytes()
-        time.sleep(1.5)
-        if player.audio_bytes() != size:
-            raise TestFailure("audio still flows after stop")
-        print("stop: the audio stops")
+        wait_for(lambda: desktop.level(player.fresh_audio(0.5)) < 1.0, 10, "silence after stop")
+        # The silence stays: nothing plays on behind the stopped player.
+        if desktop.level(player.fresh_audio(1.5)) >= 1.0:
+            raise TestFailure("sound is heard again after stop")
+        print("stop: the sound stops")
 
         player.click(PLAY)
         player.wait_channel("Vexa")
@@ -213,6 +229,8 @@ def run(work):
         if not 80 <= volume <= 100:
             raise TestFailure(f"saved volume {volume}")
         print(f"exit item: status 1, Tivel.INI holds position {saved} and volume {volume}")
+        player.check_output()
+        print("no GLib or GStreamer warning in the player's output")
 
 
 if __name__ == "__main__":

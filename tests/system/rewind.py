@@ -33,41 +33,12 @@ STEP_S, STEPS, HZ_STEP = 2, 160, 20
 
 
 class RewindPlayer(first_playable.Player):
-    """The first playable test's player, started with the given settings file."""
-
-    def __init__(self, desk, work, studio, settings):
-        original = desk.start
-
-        def start(args, **kw):
-            (work / "config" / "Tivel.INI").write_text(settings)
-            return original(args, **kw)
-
-        desk.start = start
-        try:
-            super().__init__(desk, work, studio)
-        finally:
-            desk.start = original
-
-    def log_on(self):
-        login = wait_for(lambda: self.desk.find_window("Kivo Login"), 30, "the log-on window")
-        x, y, _, _ = self.desk.geometry(login)
-        self.desk.click(x + 150, y + 72)
-        self.desk.type_text("demo")
-        self.desk.click(x + 150, y + 101)
-        self.desk.type_text("demo")
-        self.desk.key("Return")
-        self.window = wait_for(lambda: self.desk.find_window("Kivo"), 30, "the player window")
-
     def moment(self):
         """The studio moment (mod 160) of the Vexa tone heard now."""
         hz = desktop.dominant_hz(self.fresh_audio(0.5))
         if desktop.channel_of(hz) != "Vexa":
             raise TestFailure(f"{hz:.0f} Hz is not Vexa's tone")
         return round((hz - desktop.CHANNEL_BASE_HZ["Vexa"]) / HZ_STEP) % STEPS
-
-    def log_text(self):
-        return "".join(p.read_text(errors="replace")
-                       for p in (self.work / "state").rglob("Tivel_*.Log"))
 
     def pixel(self, point):
         """The colour of a player window pixel, from a screenshot."""
@@ -92,11 +63,19 @@ def near(value, expected, tolerance):
     return abs(((value - expected + STEPS // 2) % STEPS) - STEPS // 2) <= tolerance
 
 
-def with_time_shift(desk, work, studio):
-    player = RewindPlayer(desk, work, studio, "[SETTING]\nOnUseRec=1\nADMIN=1\n")
+def with_time_shift(desk, work, studio, sound):
+    player = RewindPlayer(desk, work, studio, sound, "[SETTING]\nOnUseRec=1\nADMIN=1\n")
     player.log_on()
     player.wait_channel("Vexa")
     print("Vexa plays with time-shift on")
+
+    # A script command the studio sends inside the stream reaches the player through the
+    # desktop's own audio output.
+    param = "VEXA\x0b사연이 도착했습니다\x0b신청곡"
+    studio.run("send", "quentamfm", "0002", param)
+    wait_for(lambda: f"OnScriptCommand!! 0002 {param}" in player.log_text(), 30,
+             "the studio's script command in the player's log")
+    print("the studio's script command is raised by the player")
 
     player.click(REWIND)
     refusal = re.compile(r"10초 이상의 스트림이 저장되어있지 않습니다\.  (-?\d+), (-?\d+), (-?\d+)")
@@ -129,17 +108,22 @@ def with_time_shift(desk, work, studio):
     if label != expected_label or span < min(PLAY_SECONDS, 300) - 3:
         raise TestFailure(f"the panel shows {label} for {lower}..{upper} s on record")
     print(f"rewind panel: {label} on record ({lower}..{upper} s)")
-    # The plug-in now plays from the oldest recorded point: back by about the time played.
-    # Judged by the time played: the plug-in's count of seconds may run ahead of the clock.
-    back = (min(PLAY_SECONDS, 200) - 10) // STEP_S
-
+    # The plug-in now plays from the oldest recorded point, and the label is what can be
+    # rewound: what is heard now was sent `span` seconds before the live edge heard now.
     def jumped():
         # Two readings that agree: a window across the jump mixes two tones into a third.
         now, again = player.moment(), player.moment()
-        return (again,) if near(again, now, 1) and moments_apart(live, again) >= back else None
+        live_now = (int(time.time() // STEP_S) - lag) % STEPS
+        return (again, live_now) if near(again, now, 1) and moments_apart(live, again) > 3 \
+            else None
 
-    oldest = wait_for(jumped, 10, "the audio jumping back")[0]
-    print(f"rewind: live moment {live}, now moment {oldest} (the oldest recorded audio)")
+    oldest, live_now = wait_for(jumped, 10, "the audio jumping back")
+    behind = moments_apart(live_now, oldest) * STEP_S
+    print(f"rewind: live moment {live_now}, now moment {oldest}: {behind} s behind live, "
+          f"{span} s on the label")
+    if not near(oldest, (live_now - span // STEP_S) % STEPS, 1):
+        raise TestFailure(f"the oldest point heard is {behind} s behind live, the label says "
+                          f"{span} s")
 
     # Drag the slider to about 20 s (a press away from the thumb moves it there).
     target = TRACK_LEFT + THUMB // 2 + round((20 - lower) * (TRACK_WIDTH - THUMB) / span)
@@ -170,8 +154,8 @@ def with_time_shift(desk, work, studio):
     print("Live button: the live tone returns and the panel goes")
 
 
-def without_time_shift(desk, work, studio):
-    player = RewindPlayer(desk, work, studio, "[SETTING]\nOnUseRec=0\nADMIN=1\n")
+def without_time_shift(desk, work, studio, sound):
+    player = RewindPlayer(desk, work, studio, sound, "[SETTING]\nOnUseRec=0\nADMIN=1\n")
     player.log_on()
     player.wait_channel("Vexa")
     player.click(REWIND)
@@ -183,22 +167,16 @@ def without_time_shift(desk, work, studio):
 def main():
     with tempfile.TemporaryDirectory(prefix="tivel-rewind-") as folder:
         work = pathlib.Path(folder)
-        with desktop.Desktop() as desk, desktop.Studio(first_playable.SOURCE,
-                                                       work / "studio") as studio:
-            desk.start_tray()
-            (work / "on").mkdir()
+        with desktop.session(first_playable.SOURCE, work / "on") as (desk, studio, sound):
             try:
-                with_time_shift(desk, work / "on", studio)
+                with_time_shift(desk, work / "on", studio, sound)
             except TestFailure:
                 # The player's own account of what happened.
                 for path in (work / "on" / "state").rglob("Tivel_*.Log"):
                     print("".join(path.read_text(errors="replace").splitlines(True)[-40:]))
                 raise
-        with desktop.Desktop() as desk, desktop.Studio(first_playable.SOURCE,
-                                                       work / "studio-off") as studio:
-            desk.start_tray()
-            (work / "off").mkdir()
-            without_time_shift(desk, work / "off", studio)
+        with desktop.session(first_playable.SOURCE, work / "off") as (desk, studio, sound):
+            without_time_shift(desk, work / "off", studio, sound)
 
 
 if __name__ == "__main__":
