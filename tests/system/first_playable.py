@@ -195,9 +195,9 @@ def run(work):
 
         # Move the window by its background so its position is worth saving.
         x, y, _, _ = desk.geometry(player.window)
-        desk.xdotool("mousemove", "--sync", x + 200, y + 60)
+        desk.move(x + 200, y + 60)
         desk.xdotool("mousedown", 1)
-        desk.xdotool("mousemove", "--sync", x + 300, y + 160)
+        desk.move(x + 300, y + 160)
         desk.xdotool("mouseup", 1)
         moved = wait_for(lambda: (lambda g: g[:2] if g[:2] != (x, y) else None)(
             desk.geometry(player.window)), 10, "the window to move")

@@ -105,7 +105,8 @@ def with_time_shift(desk, work, studio, sound):
     span = upper - lower
     expected_label = "5:00" if span > 300 else f"{span:02d}s" if span <= 60 else \
         f"{span // 60}:{span % 60:02d}"
-    if label != expected_label or span < min(PLAY_SECONDS, 300) - 3:
+    # The span is what was played since recording began, which the refusal's numbers said.
+    if label != expected_label or not min(PLAY_SECONDS, 300) - 3 <= span <= PLAY_SECONDS + 5:
         raise TestFailure(f"the panel shows {label} for {lower}..{upper} s on record")
     print(f"rewind panel: {label} on record ({lower}..{upper} s)")
     # The plug-in now plays from the oldest recorded point, and the label is what can be
@@ -128,10 +129,10 @@ def with_time_shift(desk, work, studio, sound):
     # Drag the slider to about 20 s (a press away from the thumb moves it there).
     target = TRACK_LEFT + THUMB // 2 + round((20 - lower) * (TRACK_WIDTH - THUMB) / span)
     x, y, _, _ = desk.geometry(player.window)
-    desk.xdotool("mousemove", "--sync", x + target, y + TRACK_Y)
+    desk.move(x + target, y + TRACK_Y)
     desk.xdotool("mousedown", 1)
-    desk.xdotool("mousemove", "--sync", x + target + 1, y + TRACK_Y)
-    desk.xdotool("mousemove", "--sync", x + target, y + TRACK_Y)
+    desk.move(x + target + 1, y + TRACK_Y)
+    desk.move(x + target, y + TRACK_Y)
     desk.xdotool("mouseup", 1)
     if span < 300:
         expected = (oldest + (20 - lower) // STEP_S) % STEPS
