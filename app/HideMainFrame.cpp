@@ -97,8 +97,8 @@ int CHideMainFrame::CreatePlayerWindow() {
       if (PlayerDialog* player = m_pDlg.get()) player->OnRecTime(state, position, total);
     };
     if (!m_Gateway.Create()) {
-      // The component libraries may have lost their registration: repair it and try once
-      // more (the repair runs without waiting, so this may still fail).
+      // The component libraries may have lost their registration (or, on the first start,
+      // never had one): repair it, waiting for both runs, and try once more.
       component::RegisterPlugins(platform::ProgramFolder());
       if (!m_Gateway.Create()) {
         m_Cfg.OnUseRec = 0;
@@ -240,6 +240,37 @@ void CHideMainFrame::OpenPlayer() {
   if (m_pDlg->m_bMsgOn) Log("m_pDlg->m_bMsgOn");
 }
 
+StartUpLook PlayerAtStartUp(int showType, bool trayAvailable) {
+  if (showType != -1) return StartUpLook::Shown;
+  return trayAvailable ? StartUpLook::TrayOnly : StartUpLook::Minimised;
+}
+
+void CHideMainFrame::ShowPlayerAtStartUp() {
+  if (!m_pDlg) return;
+  switch (PlayerAtStartUp(m_Cfg.ShowType, TrayAvailable())) {
+    case StartUpLook::Shown:
+      m_pDlg->show();
+      break;
+    case StartUpLook::TrayOnly:
+      m_pDlg->hide();
+      break;
+    case StartUpLook::Minimised:
+      m_pDlg->ShowPlayer();
+      m_pDlg->showMinimized();
+      break;
+  }
+}
+
+void CHideMainFrame::OnShowRequest() {
+  Log("ShowRequest");
+  if (m_LoginDlg && m_LoginDlg->IsShown()) {
+    m_LoginDlg->raise();
+    m_LoginDlg->activateWindow();
+    return;
+  }
+  OpenPlayer();
+}
+
 void CHideMainFrame::LogOff() {
   if (!(m_LoginDlg && m_LoginDlg->LoggedIn()) || !m_pDlg) return;
   RunLogin(0);
@@ -332,8 +363,14 @@ void CHideMainFrame::OnExitCommand() {
   try {
     if (m_pDlg) {
       m_pDlg->SetPlayMode(0);
-      const QRect frame = m_pDlg->frameGeometry();
-      m_Cfg.SavePlayerPosition(frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1);
+      if (m_pDlg->Placed()) {
+        const QRect frame = m_pDlg->frameGeometry();
+        m_Cfg.SavePlayerPosition(frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1);
+      } else {
+        // Exit before the start-up placed the window (during the first log-on): its
+        // position is no position, so the stored one stays.
+        m_Cfg.SaveSettings();
+      }
       // The log-off notice only for a session that logged on: without one the notice has no
       // ID and would stop the exit (a signal, the session ending) at an "enter your ID" box.
       if (m_LoginDlg && m_LoginDlg->LoggedIn()) RunLogin(0);

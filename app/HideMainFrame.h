@@ -51,6 +51,12 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
 
   void OpenPlayer();
   void LogOff();
+  // A second start asked this instance to show itself: the log-on dialog when it is up,
+  // else what "열기" does.
+  void OnShowRequest();
+  // Shows the player at the end of start-up, or leaves only the tray icon (see
+  // PlayerAtStartUp).
+  void ShowPlayerAtStartUp();
   bool LaunchEndingPopup(bool forced) override { return m_endingPopup.Launch(forced); }
 
   // Marks the time-shift plug-in enabled or disabled in the media player's per-user plug-in
@@ -68,6 +74,7 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   bool IsReady() const override { return m_bCreated; }
   int RunLogin(int mode) override;
   void ShowTrayMenu() override;
+  bool TrayAvailable() const override { return TrayIcon::Available(); }
   void DrawTrayIcon(int element, int image) override;
   void PostExitCommand() override { PostCommand(kCmdExit); }
   gateway::IGateway* Gateway() override { return m_Gateway.Get(); }
@@ -103,6 +110,11 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   // Stops a second log-on dialog while one is open (the dialog runs a nested event loop).
   bool m_bLoginBusy = false;
 };
+
+// How the player appears when start-up ends: a player stored hidden (ShowType -1) leaves
+// only the tray icon, or, with no tray to bring it back from, starts minimised.
+enum class StartUpLook { Shown, TrayOnly, Minimised };
+StartUpLook PlayerAtStartUp(int showType, bool trayAvailable);
 
 // The media player's per-user settings key of the time-shift plug-in.
 inline constexpr char kSpoolaxDspConfigKey[] =

@@ -1,6 +1,9 @@
 #include "QuentaLivePlayer.h"
 
+#include <cstdio>
+
 #include "AutoUpdate.h"
+#include "DiagnosticLog.h"
 #include "PlayerDialog.h"
 
 std::string JoinCommandLine(const std::vector<std::string>& arguments) {
@@ -16,6 +19,14 @@ bool HasStartFlag(const std::string& commandLine) {
   return commandLine.ends_with("/start");
 }
 
+void ReportUnusableLock(const std::string& error) {
+  const std::string line = "TIVEL_ONCE_MUTEX FAIL " + error;
+  // Nothing else tells why the program did not start, so this line is written whatever the
+  // "ADMIN" setting (the settings are not even read yet).
+  WriteLog(line, 1);
+  std::fprintf(stderr, "tivel: %s\n", line.c_str());
+}
+
 CQuentaLivePlayer::CQuentaLivePlayer() = default;
 
 CQuentaLivePlayer::~CQuentaLivePlayer() = default;
@@ -25,7 +36,19 @@ bool CQuentaLivePlayer::InitInstance(const std::vector<std::string>& arguments) 
   if (m_lock && m_lock->Held()) return false;
 
   m_lock = std::make_unique<platform::InstanceLock>(kInstanceLockName);
-  if (!m_lock->TryAcquire()) return false;  // another instance runs: end silently
+  const std::filesystem::path socket = platform::InstanceChannel::BesideLock(m_lock->Path());
+  switch (m_lock->Acquire()) {
+    case platform::InstanceLock::Result::Acquired:
+      break;
+    case platform::InstanceLock::Result::Busy:
+      // Another instance runs: it shows its player (it may sit hidden in a tray this desktop
+      // lacks), and this one ends.
+      platform::InstanceChannel::AskToShow(socket, kShowRequestLimitMs);
+      return false;
+    case platform::InstanceLock::Result::Unusable:
+      ReportUnusableLock(m_lock->Error());
+      return false;
+  }
 
   m_bStartFlag = HasStartFlag(JoinCommandLine(arguments));
 
@@ -33,16 +56,15 @@ bool CQuentaLivePlayer::InitInstance(const std::vector<std::string>& arguments) 
   if (CheckCompanion(m_bStartFlag)) return false;
 
   m_pMainWnd = std::make_unique<CHideMainFrame>();
+  m_channel = std::make_unique<platform::InstanceChannel>(socket);
+  m_channel->onShowRequest = [frame = m_pMainWnd.get()] { frame->OnShowRequest(); };
+  if (!m_channel->Listen()) m_pMainWnd->Log("ShowRequest socket FAIL " + socket.string());
   // Start-up may wait in the log-on dialog; what must reach the frame by then is wired now.
   if (onMainWindowBuilt) onMainWindowBuilt(m_pMainWnd.get());
   m_pMainWnd->Create();
 
   PlayerDialog* player = m_pMainWnd->Player();
   if (!player) return false;  // no player window: the program ends
-  if (m_pMainWnd->m_Cfg.ShowType == -1) {
-    player->hide();  // only the tray icon remains
-  } else {
-    player->show();
-  }
+  m_pMainWnd->ShowPlayerAtStartUp();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HideMainFrame.h"
+#include "InstanceChannel.h"
 #include "InstanceLock.h"
 
 // The application object: the single-instance lock, the start flag and the creation of the
@@ -13,12 +14,15 @@
 class CQuentaLivePlayer {
  public:
   static constexpr char kInstanceLockName[] = "TIVEL_ONCE_MUTEX";
+  // How long a second start waits for the running instance to take its request.
+  static constexpr int kShowRequestLimitMs = 3000;
 
   CQuentaLivePlayer();
   ~CQuentaLivePlayer();
 
   // The start-up routine. False means "no main window": the process ends at once with
-  // status 0 (a second instance, or a start that handed over or failed).
+  // status 0 (a second instance, which first asks the running one to show its player, or a
+  // start that handed over or failed).
   bool InitInstance(const std::vector<std::string>& arguments);
 
   CHideMainFrame* MainWindow() const { return m_pMainWnd.get(); }
@@ -30,6 +34,7 @@ class CQuentaLivePlayer {
 
  private:
   std::unique_ptr<platform::InstanceLock> m_lock;
+  std::unique_ptr<platform::InstanceChannel> m_channel;
   std::unique_ptr<CHideMainFrame> m_pMainWnd;
   bool m_bStartFlag = false;
 };
@@ -38,3 +43,5 @@ class CQuentaLivePlayer {
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // True when the command line's last six characters are exactly "/start".
 bool HasStartFlag(const std::string& commandLine);
+// Writes why the instance lock cannot be used to the log and to standard error.
+void ReportUnusableLock(const std::string& error);

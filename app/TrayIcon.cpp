@@ -46,6 +46,10 @@ int TrayIcon::Draw(const QIcon& icon, Action action) {
   return 1;
 }
 
+bool TrayIcon::Available() {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool TrayIcon::Visible() const {
   return m_icon->isVisible();
 }

@@ -37,6 +37,8 @@ class TrayIcon : public QObject {
 
   // Adds, changes or removes the icon; a null icon keeps the current picture. Always 1.
   int Draw(const QIcon& icon, Action action);
+  // Whether the desktop offers a system tray now (many Wayland desktops do not).
+  static bool Available();
   bool Visible() const;
 
   // Builds the menu from the tray menu table with its item images (the 16 x 15 pictures of

@@ -4,27 +4,43 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "ProgramPaths.h"
 
 namespace platform {
 
+std::filesystem::path DefaultInstanceLockPath(const std::string& name) {
+  if (auto runtime = UserRuntimeFolder(); !runtime.empty()) return runtime / name;
+  return TempFolder() / (name + "-" + std::to_string(::getuid()));
+}
+
 InstanceLock::InstanceLock(std::string name, std::filesystem::path folder)
-    : m_path((folder.empty() ? RuntimeFolder() : folder) / name) {}
+    : m_path(folder.empty() ? DefaultInstanceLockPath(name) : folder / name) {}
 
 InstanceLock::~InstanceLock() {
   Release();
 }
 
-bool InstanceLock::TryAcquire() {
-  if (m_fd >= 0) return true;
-  int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+InstanceLock::Result InstanceLock::Acquire() {
+  if (m_fd >= 0) return Result::Acquired;
+  m_error.clear();
+  // O_NOFOLLOW: in a shared folder a planted link must not make us create or lock its target.
+  int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    m_error = m_path.string() + ": " + std::strerror(errno);
+    return Result::Unusable;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
     ::close(fd);
-    return false;
+    if (error == EWOULDBLOCK) return Result::Busy;
+    m_error = m_path.string() + ": " + std::strerror(error);
+    return Result::Unusable;
   }
   m_fd = fd;
-  return true;
+  return Result::Acquired;
 }
 
 void InstanceLock::Release() {

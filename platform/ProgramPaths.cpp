@@ -50,8 +50,12 @@ std::filesystem::path StateFolder() {
   return HomeFolder() / ".local" / "state" / "tivel";
 }
 
+std::filesystem::path UserRuntimeFolder() {
+  return EnvFolder("XDG_RUNTIME_DIR");
+}
+
 std::filesystem::path RuntimeFolder() {
-  if (auto dir = EnvFolder("XDG_RUNTIME_DIR"); !dir.empty()) return dir;
+  if (auto dir = UserRuntimeFolder(); !dir.empty()) return dir;
   return TempFolder();
 }
 

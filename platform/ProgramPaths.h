@@ -22,7 +22,10 @@ std::filesystem::path ConfigFolder();
 // The diagnostic log: $XDG_STATE_HOME/tivel, else ~/.local/state/tivel.
 std::filesystem::path StateFolder();
 
-// The instance lock: $XDG_RUNTIME_DIR, else the temporary folder.
+// The user's private runtime folder, $XDG_RUNTIME_DIR; empty when there is none.
+std::filesystem::path UserRuntimeFolder();
+
+// $XDG_RUNTIME_DIR, else the temporary folder.
 std::filesystem::path RuntimeFolder();
 
 // $TMPDIR, else /tmp.

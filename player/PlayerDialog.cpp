@@ -334,9 +334,11 @@ int PlayerDialog::StartPlayer() {
     slider->SetLimits(0, 100);
     slider->SetSliderPosition(cfg.Volume);
   }
-  if (cfg.ShowType == -1) cfg.ShowType = 1;
-  m_savedShowType = cfg.ShowType;
-  ApplyLayout(cfg.ShowType, true);
+  const bool storedHidden = cfg.ShowType == -1;
+  m_savedShowType = storedHidden ? 1 : cfg.ShowType;
+  ApplyLayout(m_savedShowType, true);
+  // The start-up shows the player or leaves only the tray icon by this value.
+  if (storedHidden) cfg.ShowType = -1;
 
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 0, 0);
@@ -345,6 +347,7 @@ int PlayerDialog::StartPlayer() {
   move(cfg.Playercx, cfg.Playercy);
   m_workArea = ComputeWorkArea();
   ClampIntoWorkArea();
+  m_placed = true;
 
   SetTimer(kTimerNowPlaying, 500);
   SetTimer(kTimerSideAd, 500);
@@ -651,17 +654,24 @@ void PlayerDialog::OnSliderReleased() {
 void PlayerDialog::ShowPlayer() {
   CPlayerConfig& cfg = Cfg();
   if (cfg.ShowType == -1) cfg.ShowType = m_savedShowType;
-  show();
+  if (isMinimized())
+    showNormal();
+  else
+    show();
   raise();
   activateWindow();
 }
 
 void PlayerDialog::HidePlayer() {
-  hide();
-  CPlayerConfig& cfg = Cfg();
-  if (cfg.ShowType != -1) {
-    m_savedShowType = cfg.ShowType;
-    cfg.ShowType = -1;
+  if (m_host.TrayAvailable()) {
+    hide();
+    CPlayerConfig& cfg = Cfg();
+    if (cfg.ShowType != -1) {
+      m_savedShowType = cfg.ShowType;
+      cfg.ShowType = -1;
+    }
+  } else {
+    showMinimized();
   }
   m_host.LaunchEndingPopup(false);
 }

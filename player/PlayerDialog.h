@@ -75,8 +75,12 @@ class PlayerDialog : public skin::SkinnedWindow,
   ~PlayerDialog() override;
 
   // Logs on through the host, lays the window out, places it and starts the stored channel.
-  // 1 on success, 0 when nobody is logged on.
+  // 1 on success, 0 when nobody is logged on. A player stored hidden (ShowType -1) is laid
+  // out in the normal layout and stays hidden: ShowType remains -1 for the start-up to see.
   int StartPlayer();
+  // Whether StartPlayer placed the window at its stored position; before that the window's
+  // position means nothing and must not be saved.
+  bool Placed() const { return m_placed; }
 
   // Switches to channel `index` (0 Vexa, 1 Tolo, 2 Duna) and plays it; the channel already
   // current is left alone.
@@ -89,8 +93,9 @@ class PlayerDialog : public skin::SkinnedWindow,
   // showType 0 compact, 1 normal short, 2 normal full; `full` also reloads every picture.
   void ApplyLayout(int showType, bool full);
 
-  // Show restores the layout saved at hide; hide saves it (ShowType becomes -1) and offers
-  // the ending popup.
+  // Show restores the layout saved at hide (and a minimised window); hide saves it
+  // (ShowType becomes -1) and offers the ending popup. Without a system tray nothing could
+  // bring a hidden window back, so hide minimises it instead and the layout stays.
   void ShowPlayer();
   void HidePlayer();
 
@@ -211,6 +216,7 @@ class PlayerDialog : public skin::SkinnedWindow,
   std::string m_positionText;
   bool m_recLit = false;
   int16_t m_savedShowType = 1;
+  bool m_placed = false;
   ChannelIndex m_lastPlayingChannel = kNoChannel;
   TrayIconTicker m_trayTicker;
 

@@ -31,8 +31,10 @@ class PlayerHost {
   // is logged on afterwards.
   virtual int RunLogin(int mode) = 0;
 
-  // Pops up the tray menu at the cursor.
+  // Pops up the tray menu at the cursor (also where the desktop has no tray).
   virtual void ShowTrayMenu() = 0;
+  // Whether the desktop shows a system tray now, so a hidden player can come back from it.
+  virtual bool TrayAvailable() const = 0;
 
   // Changes the tray icon to an image of the skin's tray elements: `element` 0 playing,
   // 1 normal (stopped or logged off), 2 memo alert; `image` 0 the first, 1 the second.

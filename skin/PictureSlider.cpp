@@ -199,8 +199,11 @@ void PictureSlider::keyPressEvent(QKeyEvent* event) {
       QWidget::keyPressEvent(event);
       return;
   }
+  const int before = m_position;
   m_position = Clamp(position);
   update();
+  // A key move is a whole drag in one step: the owner hears the move, then its end.
+  if (m_position != before) Notify(kMsgSliderMoving);
   Notify(kMsgSliderMoved);
 }
 

@@ -10,8 +10,8 @@
 namespace skin {
 
 // Notifications the slider posts to its parent window: wParam = control id, lParam = position.
-inline constexpr uint32_t kMsgSliderMoving = 10449;  // while dragging
-inline constexpr uint32_t kMsgSliderMoved = 10450;   // drag ended, or a key moved it
+inline constexpr uint32_t kMsgSliderMoving = 10449;  // while dragging, or a key moved it
+inline constexpr uint32_t kMsgSliderMoved = 10450;   // drag ended, or after a key
 
 // A slider drawn from pictures: a track (with an optional "filled" track up to the thumb)
 // and a thumb. The parent learns of changes only through posted messages, so a handler

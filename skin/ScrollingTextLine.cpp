@@ -71,19 +71,24 @@ void ScrollingTextLine::SetText(const QString& text, bool scroll) {
 
 void ScrollingTextLine::SetTextColor(const QColor& color) {
   m_textColor = color;
-  m_prepared = false;
-  update();
+  Invalidate();
 }
 
 void ScrollingTextLine::SetBackColor(const QColor& color) {
   m_backColor = color;
-  m_prepared = false;
-  update();
+  Invalidate();
 }
 
 void ScrollingTextLine::SetBackBrush(const QBrush& brush) {
   m_backBrush = brush;
+  Invalidate();
+}
+
+// Ticks only move a prepared strip and a repaint prepares only a still line, so a moving
+// line is prepared again at once; left unprepared it would stand still for good.
+void ScrollingTextLine::Invalidate() {
   m_prepared = false;
+  if (m_scrolling) Prepare();
   update();
 }
 
@@ -175,7 +180,7 @@ void ScrollingTextLine::resizeEvent(QResizeEvent* event) {
 
 void ScrollingTextLine::changeEvent(QEvent* event) {
   platform::WindowBase::changeEvent(event);
-  if (event->type() == QEvent::FontChange) m_prepared = false;
+  if (event->type() == QEvent::FontChange) Invalidate();
 }
 
 void ScrollingTextLine::closeEvent(QCloseEvent* event) {

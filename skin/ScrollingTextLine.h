@@ -54,6 +54,7 @@ class ScrollingTextLine : public platform::WindowBase {
   void Start();
   void Stop();
   void Prepare();
+  void Invalidate();
   void Tick();
   void FillBackground(QPainter& painter, const QRect& area);
   int TextTop(const QFontMetrics& metrics) const;

@@ -111,8 +111,9 @@ void SkinButton::enterEvent(QEnterEvent* event) {
 
 void SkinButton::mouseMoveEvent(QMouseEvent* event) {
   QPushButton::mouseMoveEvent(event);
-  // Only when the pointer really is over us (not over a window above us).
-  if (rect().contains(event->position().toPoint())) SetHovering(true);
+  // Moves arrive while the pointer is over us, and anywhere while a press holds the mouse:
+  // only a pointer inside shows the hover picture, so a press dragged off looks let go.
+  SetHovering(rect().contains(event->position().toPoint()));
 }
 
 void SkinButton::leaveEvent(QEvent* event) {

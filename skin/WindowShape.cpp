@@ -26,6 +26,14 @@ PictureHandle FreshPicture(const SkinImage& image) {
   return LoadSkinImage(copy);
 }
 
+// The built-in skin's picture of the same slot; its key colour is pure green.
+constexpr SkinColor kBuiltinKey = Rgb(0, 255, 0);
+PictureHandle BuiltinPicture(const SkinImage& image) {
+  SkinImage copy = image;
+  copy.path.clear();
+  return LoadSkinImage(copy);
+}
+
 }  // namespace
 
 QRegion BitmapToRegion(const Picture* bitmap, SkinColor key, SkinColor tolerance) {
@@ -55,17 +63,28 @@ void ShapeWindowFromBackground(QSize& size, const SkinElement* background, Skinn
   SkinColor key = Rgb(0, 255, 0);
   if (background) {
     key = background->hover.color;
-    if (PictureHandle picture = FreshPicture(background->hover)) {
+    PictureHandle picture = FreshPicture(background->hover);
+    const SkinRect& described = background->hover.rect;
+    // A picture that fails to load leaves the described rectangle; where there is none (the
+    // player's background), the window would shrink to nothing and vanish, so the built-in
+    // skin's background and shape stand in.
+    const bool builtin = !picture && (described.Width() <= 0 || described.Height() <= 0);
+    if (builtin) {
+      picture = BuiltinPicture(background->hover);
+      key = kBuiltinKey;
+    }
+    if (picture) {
       size = Capped(picture->width, picture->height);
       window.SetBackgroundPicture(std::move(picture));  // drops the cached shapes
     } else {
-      size = Capped(background->hover.rect.Width(), background->hover.rect.Height());
+      size = Capped(described.Width(), described.Height());
       window.SetBackgroundPicture(nullptr);
     }
     window.SetShapeSize(size);
     if (strip) {
-      if (PictureHandle stripPicture = FreshPicture(background->normal))
-        strip->setPixmap(QPixmap::fromImage(ToQImage(*stripPicture)));
+      PictureHandle stripPicture = FreshPicture(background->normal);
+      if (!stripPicture && builtin) stripPicture = BuiltinPicture(background->normal);
+      if (stripPicture) strip->setPixmap(QPixmap::fromImage(ToQImage(*stripPicture)));
     }
   } else {
     size = window.ShapeSize();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -11,10 +12,14 @@ constexpr std::string_view kRegsvrProgramName = "regsvr";
 constexpr std::string_view kGatewayLibraryName = "libgateway.so";
 constexpr std::string_view kSpoolaxLibraryName = "libspoolax.so";
 
-// Runs "regsvr /s <folder>/libgateway.so" and then "regsvr /s <folder>/libspoolax.so",
-// both with the regsvr of `programFolder`, detached, without waiting for them (so a
-// creation right after may still find the classes missing). False when either could not
-// be started.
-bool RegisterPlugins(const std::filesystem::path& programFolder);
+// How long the repair waits for both registrations together.
+inline constexpr std::chrono::milliseconds kRegisterPluginsLimit{5000};
+
+// Runs "regsvr /s <folder>/libgateway.so" and "regsvr /s <folder>/libspoolax.so", both with
+// the regsvr of `programFolder` (no shell), and waits until both have ended, at most `limit`
+// in all, so a creation right after finds what they registered. True when both ended within
+// the limit with status 0; a run still going at the limit is left to finish on its own.
+bool RegisterPlugins(const std::filesystem::path& programFolder,
+                     std::chrono::milliseconds limit = kRegisterPluginsLimit);
 
 }  // namespace component

@@ -62,4 +62,20 @@ TEST_F(HideMainFrameTest, PlugInSwitchIsSetOnlyWhereTheMediaPlayerKeptIt) {
   EXPECT_EQ(DspEnabled(), "false") << "switched off when the frame goes away";
 }
 
+TEST(PlayerAtStartUp, StoredHiddenLeavesTheTrayIconOrMinimisesWithoutOne) {
+  const struct {
+    int showType;
+    bool tray;
+    StartUpLook look;
+  } cases[] = {
+      {-1, true, StartUpLook::TrayOnly}, {-1, false, StartUpLook::Minimised},
+      {0, true, StartUpLook::Shown},     {1, false, StartUpLook::Shown},
+      {2, true, StartUpLook::Shown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.showType) + (c.tray ? " tray" : " no tray"));
+    EXPECT_EQ(PlayerAtStartUp(c.showType, c.tray), c.look);
+  }
+}
+
 }  // namespace

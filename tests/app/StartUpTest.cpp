@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -50,14 +51,20 @@ TEST(StartFlag, LastSixCharactersOfTheJoinedCommandLine) {
 // One run of the real `tivel` with private folders.
 class Program {
  public:
-  explicit Program(const TestFolder& dir) {
+  // `overrides` ("NAME=value") replace the private folders' values.
+  explicit Program(const TestFolder& dir, const std::vector<std::string>& overrides = {}) {
     const std::string program = (platform::ProgramFolder() / "tivel").string();
-    const std::vector<std::string> own = {
-        "TIVEL_CONFIG_DIR=" + (dir / "config").string(),
-        "XDG_RUNTIME_DIR=" + (dir / "run").string(),
-        "XDG_STATE_HOME=" + (dir / "state").string(),
-        "QT_QPA_PLATFORM=offscreen",
-    };
+    std::vector<std::string> own = overrides;
+    for (std::string value : {
+             "TIVEL_CONFIG_DIR=" + (dir / "config").string(),
+             "XDG_RUNTIME_DIR=" + (dir / "run").string(),
+             "XDG_STATE_HOME=" + (dir / "state").string(),
+             std::string("QT_QPA_PLATFORM=offscreen"),
+         }) {
+      const std::string name = value.substr(0, value.find('=') + 1);
+      if (std::none_of(own.begin(), own.end(), [&](auto& o) { return o.starts_with(name); }))
+        own.push_back(value);
+    }
     std::vector<std::string> env = own;
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
@@ -125,6 +132,25 @@ bool WaitForLock(pid_t pid, const std::filesystem::path& file) {
   return false;
 }
 
+// Polls `done` until it holds or 20 s passed; for effects inside another process.
+bool WaitUntil(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// Whether the process has mapped a library of that file name.
+bool MapsLibrary(pid_t pid, const std::string& name) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.ends_with("/" + name)) return true;
+  return false;
+}
+
 class StartUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,6 +159,22 @@ class StartUpTest : public ::testing::Test {
   }
   std::filesystem::path Lock() const { return m_dir / "run" / "TIVEL_ONCE_MUTEX"; }
   std::filesystem::path Ini() const { return m_dir / "config" / "Tivel.INI"; }
+  void WriteIni(const std::string& settingLines) const {
+    std::filesystem::create_directories(m_dir / "config");
+    std::ofstream(Ini()) << "[SETTING]\n" << settingLines;
+  }
+  // Everything the programs of this test wrote to the diagnostic log.
+  std::string LogText() const {
+    std::string text;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir / "state" / "tivel", ec)) {
+      std::ifstream file(entry.path());
+      std::ostringstream content;
+      content << file.rdbuf();
+      text += content.str();
+    }
+    return text;
+  }
   TestFolder m_dir;
 };
 
@@ -174,6 +216,57 @@ TEST_F(StartUpTest, KilledInstanceDoesNotBlockTheNextStart) {
   EXPECT_TRUE(WaitForLock(next.Pid(), Lock()));
   kill(next.Pid(), SIGTERM);
   EXPECT_EQ(next.Wait(20s), 1);
+}
+
+TEST_F(StartUpTest, FirstStartRegistersTheComponentsAndKeepsRewind) {
+  // Nothing registered: the settings folder is empty, as after an install.
+  Program program(m_dir);
+  ASSERT_GT(program.Pid(), 0);
+  // The hub library is loaded only once the hub was created: no "rewind unavailable" box.
+  EXPECT_TRUE(WaitUntil([&] { return MapsLibrary(program.Pid(), "libgateway.so"); }))
+      << "the hub was not created after the registration repair";
+  kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(20s), 1);
+}
+
+TEST_F(StartUpTest, ExitDuringTheFirstLogOnKeepsTheStoredPosition) {
+  WriteIni("Playercx=300\nPlayercy=200\n");
+  Program program(m_dir);
+  ASSERT_TRUE(WaitForLock(program.Pid(), Lock()));
+  // The exit is handled in the first event loop, the log-on dialog's: the player window
+  // exists but was never placed.
+  kill(program.Pid(), SIGTERM);
+  EXPECT_EQ(program.Wait(20s), 1);
+  EXPECT_EQ(config::ReadProfileString(Ini(), "SETTING", "Playercx", ""), "300");
+  EXPECT_EQ(config::ReadProfileString(Ini(), "SETTING", "Playercy", ""), "200");
+}
+
+TEST_F(StartUpTest, SecondStartAsksTheRunningInstanceToShowItself) {
+  WriteIni("ADMIN=1\n");
+  Program first(m_dir);
+  ASSERT_TRUE(WaitForLock(first.Pid(), Lock()));
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Lock().string() + ".socket"); }));
+
+  Program second(m_dir);
+  EXPECT_EQ(second.Wait(20s), 0);
+  EXPECT_TRUE(WaitUntil([&] { return LogText().find(" ShowRequest\r\n") != std::string::npos; }))
+      << LogText();
+  EXPECT_FALSE(first.Wait(0ms)) << "the first instance runs on";
+  kill(first.Pid(), SIGTERM);
+  EXPECT_EQ(first.Wait(20s), 1);
+}
+
+TEST_F(StartUpTest, AnUnusableLockFolderIsReportedInTheLog) {
+  // Below a plain file: a folder no one can make (the tests may run as root, whom no
+  // permission stops).
+  std::ofstream(m_dir / "plain-file") << "x";
+  const auto missing = m_dir / "plain-file" / "run";
+  Program program(m_dir, {"XDG_RUNTIME_DIR=" + missing.string()});
+  EXPECT_EQ(program.Wait(20s), 0);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("TIVEL_ONCE_MUTEX FAIL " + (missing / "TIVEL_ONCE_MUTEX").string()),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "ClassRegistry.h"
 #include "ComModule.h"
@@ -164,17 +165,42 @@ TEST_F(ClassRegistry, TheReaderListsDspPluginsByPriorityAndSkipsOthers) {
   EXPECT_FALSE(plugins[1].enabled);
 }
 
-TEST_F(ClassRegistry, RegisterPluginsRepairsBothRegistrationsWithoutWaiting) {
+TEST_F(ClassRegistry, RegisterPluginsRepairsBothRegistrationsBeforeItReturns) {
   ComPtr<IUnknown> hub;
   ASSERT_EQ(CreateInstance(kClsidGateway, kIidGateway, hub.PutVoid()), REGDB_E_CLASSNOTREG);
 
   ASSERT_TRUE(RegisterPlugins(ProgramDir()));
-  ASSERT_TRUE(WaitUntil([&] {
-    return Succeeded(CreateInstance(kClsidGateway, kIidGateway, hub.PutVoid())) &&
-           ReadEnrolledDspPlugins().size() == 1 && FindClassLibrary(kClsidSpoolaxPage);
-  }));
+  // The start-up retries the hub at once: both registrations must be there already.
+  EXPECT_EQ(CreateInstance(kClsidGateway, kIidGateway, hub.PutVoid()), S_OK);
+  EXPECT_EQ(ReadEnrolledDspPlugins().size(), 1u);
+  EXPECT_TRUE(FindClassLibrary(kClsidSpoolaxPage));
   ComPtr<IUnknown> plugin;
   EXPECT_EQ(CreateInstance(kClsidSpoolax, kIidMediaObject, plugin.PutVoid()), S_OK);
+}
+
+TEST_F(ClassRegistry, RegisterPluginsGivesUpOnARegsvrThatDoesNotEnd) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tivel-regsvr-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder = pattern;
+  const auto go = folder / "go";
+  {
+    // Stands in for a regsvr that hangs until the test lets it go.
+    std::ofstream script(folder / "regsvr");
+    script << "#!/bin/sh\nwhile [ ! -e '" << go.string() << "' ]; do sleep 0.05; done\n"
+           << "touch '" << folder.string() << "/ended-'$$\n";
+  }
+  std::filesystem::permissions(folder / "regsvr", std::filesystem::perms::owner_all);
+  EXPECT_FALSE(RegisterPlugins(folder, std::chrono::milliseconds(300)));
+  std::ofstream(go.string()).put('\n');
+  // Once let go, both runs end, so nothing outlives the test.
+  EXPECT_TRUE(WaitUntil([&] {
+    int ended = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      ended += entry.path().filename().string().starts_with("ended-");
+    return ended == 2;
+  }));
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 TEST_F(ClassRegistry, ALibraryCanUnloadOnlyWhenNoObjectIsAlive) {

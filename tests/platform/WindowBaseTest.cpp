@@ -7,14 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "PlatformTestApp.h"
+
 namespace {
 
 QApplication& App() {
-  static int argc = 1;
-  static char name[] = "platform_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  return PlatformTestApp();
 }
 
 // Records everything the base dispatches to it.

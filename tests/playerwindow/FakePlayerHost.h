@@ -28,6 +28,7 @@ class FakePlayerHost : public PlayerHost {
     return loginResult;
   }
   void ShowTrayMenu() override { ++trayMenus; }
+  bool TrayAvailable() const override { return trayAvailable; }
   void DrawTrayIcon(int element, int image) override { trayIcons.push_back({element, image}); }
   bool LaunchEndingPopup(bool forced) override {
     endingPopups.push_back(forced);
@@ -50,6 +51,7 @@ class FakePlayerHost : public PlayerHost {
   int loginResult = 1;
   std::vector<int> logins;
   int trayMenus = 0;
+  bool trayAvailable = true;
   std::vector<std::pair<int, int>> trayIcons;
   std::vector<bool> endingPopups;
   int exitCommands = 0;

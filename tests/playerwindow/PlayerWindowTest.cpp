@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
@@ -241,6 +242,29 @@ TEST_F(PlayerWindow, EitherVolumeSliderMovesTheOther) {
   }
 }
 
+TEST_F(PlayerWindow, KeysOnEitherVolumeSliderChangeTheVolume) {
+  Start();
+  const struct {
+    uint32_t slider;
+    uint32_t other;
+    int key;
+    int volume;
+  } cases[] = {
+      {ids::kVolume, ids::kVolumeCompact, Qt::Key_End, 100},
+      {ids::kVolume, ids::kVolumeCompact, Qt::Key_Left, 99},
+      {ids::kVolumeCompact, ids::kVolume, Qt::Key_Home, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.volume);
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+    QCoreApplication::sendEvent(Slider(c.slider), &press);
+    Pump();
+    EXPECT_EQ(dialog->Media().settings().volume(), c.volume);
+    EXPECT_EQ(host.config.Volume, c.volume);
+    EXPECT_EQ(Slider(c.other)->GetSliderPosition(), c.volume);
+  }
+}
+
 TEST_F(PlayerWindow, ReleasingASliderWhileMutedUnmutes) {
   Start();
   Click(ids::kMute);
@@ -353,6 +377,39 @@ TEST_F(PlayerWindow, CloseHidesOrExitsAsConfigured) {
   host.config.OnCloseType = 1;
   Click(ids::kClose);
   EXPECT_EQ(host.exitCommands, 1);
+  EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(PlayerWindow, StoredHiddenPlayerStartsHiddenAndOpensInTheNormalLayout) {
+  host.config.ShowType = -1;
+  dialog = std::make_unique<PlayerDialog>(host);
+  ASSERT_EQ(dialog->StartPlayer(), 1);
+  Pump();
+  EXPECT_EQ(host.config.ShowType, -1) << "the start-up must see the stored hidden state";
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(dialog->Placed());
+  // "열기" shows it in the normal layout.
+  dialog->ShowPlayer();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(host.config.ShowType, 1);
+  EXPECT_EQ(dialog->size(), QSize(238, 153));
+}
+
+TEST_F(PlayerWindow, WithoutATrayHidingMinimisesAndTheMenuStaysOnTheRightClick) {
+  host.trayAvailable = false;
+  Start();
+  Click(ids::kClose);  // "OnCloseType" 0: hide
+  EXPECT_TRUE(dialog->isVisible()) << "nothing could bring a hidden window back";
+  EXPECT_TRUE(dialog->isMinimized());
+  EXPECT_EQ(host.config.ShowType, 1) << "the layout stays";
+  EXPECT_EQ(host.endingPopups, std::vector<bool>{false});
+  const QPointF at(5, 60);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, dialog->mapToGlobal(at), Qt::RightButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(dialog.get(), &release);
+  EXPECT_EQ(host.trayMenus, 1) << "the tray menu's commands stay reachable";
+  dialog->ShowPlayer();
+  EXPECT_FALSE(dialog->isMinimized());
   EXPECT_TRUE(dialog->isVisible());
 }
 

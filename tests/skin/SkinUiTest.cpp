@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <functional>
 #include <vector>
 
 #include "PictureSlider.h"
@@ -145,6 +146,26 @@ TEST_F(ShapeTest, BackgroundThatDoesNotLoadTakesTheRectangle) {
   EXPECT_EQ(window.size(), QSize(146, 76));
 }
 
+TEST_F(ShapeTest, PlayerBackgroundThatDoesNotLoadFallsBackToTheBuiltInOne) {
+  const SkinElement& builtin = skin.Element(SkinElementId::BKMax);
+  const QRegion full = BitmapToRegion(builtin.hover.handle.get(), Rgb(0, 255, 0), 0);
+  SkinElement broken = builtin;
+  broken.hover.path = "/nowhere/bkmax.bmp";
+  broken.normal.path = "/nowhere/bkmax-strip.bmp";
+  broken.hover.color = Rgb(255, 0, 255);  // the broken skin's own key
+  SkinnedWindow window(nullptr, Qt::FramelessWindowHint);
+  QLabel strip(&window);
+  QSize size;
+  ShapeWindowFromBackground(size, &broken, window, &strip, ShapeMode::Plain);
+  EXPECT_EQ(size, QSize(238, 334));
+  EXPECT_EQ(window.size(), QSize(238, 334));
+  EXPECT_TRUE(window.BackgroundPicture());
+  EXPECT_TRUE(SameArea(window.mask(), full));
+  ShapeWindowFromBackground(size, &broken, window, &strip, ShapeMode::Short);
+  EXPECT_EQ(window.size(), QSize(238, 153));
+  EXPECT_FALSE(strip.pixmap().isNull()) << "the built-in strip under the short form";
+}
+
 // Records the messages the slider posts.
 class SliderParent : public platform::WindowBase {
  public:
@@ -250,10 +271,15 @@ TEST_F(SliderTest, KeysMoveAndNotify) {
     SCOPED_TRACE(c.key);
     slider->SetSliderPosition(c.from);
     Key(c.key);
+    // As a drag does: the move (only when there was one), then the end.
     auto posted = Delivered();
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].message, kMsgSliderMoved);
-    EXPECT_EQ(posted[0].position, c.to);
+    ASSERT_EQ(posted.size(), c.from == c.to ? 1u : 2u);
+    if (c.from != c.to) {
+      EXPECT_EQ(posted.front().message, kMsgSliderMoving);
+      EXPECT_EQ(posted.front().position, c.to);
+    }
+    EXPECT_EQ(posted.back().message, kMsgSliderMoved);
+    EXPECT_EQ(posted.back().position, c.to);
   }
 }
 
@@ -307,6 +333,28 @@ TEST_F(ButtonTest, PictureFollowsTheState) {
   button->setDown(false);
   Hover(false);
   EXPECT_EQ(PixelAt(10, 10), QRgb(kBlue));
+}
+
+TEST_F(ButtonTest, PressDraggedOffShowsTheNormalPicture) {
+  ASSERT_EQ(button->SetPictures(Solid(kRed), Rgb(0, 255, 0), Solid(kBlue), Rgb(0, 255, 0)),
+            SkinButton::kPicturesOk);
+  auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &event);
+  };
+  Hover(true);
+  mouse(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+  EXPECT_EQ(button->ShownPicture(), SkinButton::Shown::Hover);
+  // The press holds the mouse, so no leave arrives while the pointer is off the button.
+  mouse(QEvent::MouseMove, {60, 60}, Qt::LeftButton);
+  EXPECT_FALSE(button->isDown());
+  EXPECT_EQ(button->ShownPicture(), SkinButton::Shown::Normal);
+  mouse(QEvent::MouseMove, {6, 6}, Qt::LeftButton);
+  EXPECT_TRUE(button->isDown());
+  EXPECT_EQ(button->ShownPicture(), SkinButton::Shown::Hover);
+  mouse(QEvent::MouseMove, {60, 60}, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {60, 60}, Qt::NoButton);
+  EXPECT_EQ(button->ShownPicture(), SkinButton::Shown::Normal);
 }
 
 TEST_F(ButtonTest, OnlyHoverPictureShowsInEveryState) {
@@ -410,6 +458,37 @@ TEST_F(TextLineTest, ScrollsWholeCharactersOnePixelPerTick) {
   const int pending = line.PendingPixels();
   Tick(line);
   EXPECT_EQ(line.PendingPixels(), pending);
+}
+
+TEST_F(TextLineTest, ColourOrFontSetWhileScrollingKeepsItMoving) {
+  const struct {
+    const char* name;
+    std::function<void(ScrollingTextLine&)> set;
+  } cases[] = {
+      {"text colour", [](ScrollingTextLine& l) { l.SetTextColor(QColor(86, 24, 160)); }},
+      {"back colour", [](ScrollingTextLine& l) { l.SetBackColor(QColor(201, 167, 242)); }},
+      {"back brush", [](ScrollingTextLine& l) { l.SetBackBrush(QBrush(QColor(10, 20, 30))); }},
+      {"font", [](ScrollingTextLine& l) { l.setFont(QFont(QStringLiteral("NanumGothic"), 9)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollingTextLine::ForgetLastCall();
+    line.SetText(QString::fromUtf8("가나다"), true);
+    for (int i = 0; i < 3; ++i) Tick(line);
+    c.set(line);
+    QCoreApplication::sendPostedEvents();
+    for (int i = 0; i < 3; ++i) {
+      const QImage before = line.Strip();
+      Tick(line);
+      EXPECT_NE(line.Strip(), before) << "tick " << i;
+    }
+    EXPECT_TRUE(line.Scrolling());
+    // The same text again is ignored, so only the line itself can keep moving.
+    line.SetText(QString::fromUtf8("가나다"), true);
+    const QImage before = line.Strip();
+    Tick(line);
+    EXPECT_NE(line.Strip(), before);
+  }
 }
 
 TEST_F(TextLineTest, StillLineDrawsInNormalWeightAtTheLeft) {
