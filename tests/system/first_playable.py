@@ -67,9 +67,7 @@ class Player:
                         QT_QPA_PLATFORM="xcb")
         self.env = sound.client_env(self.env)
         self.env.pop("TIVEL_PROGRAM_DIR", None)
-        for lib in ("libgateway.so", "libspoolax.so"):
-            subprocess.run([str(BIN / "regsvr"), "/s", str(BIN / lib)], env=self.env, check=True,
-                           timeout=30)
+        # Nothing is registered: the player's first start repairs that itself.
         self.output = work / "tivel.log"
         self.proc = desk.start([str(BIN / "tivel")], env=self.env,
                                stderr=open(self.output, "wb"))
