@@ -1,5 +1,6 @@
 #include "MediaPipeline.h"
 
+#include <gst/audio/audio.h>
 #include <gst/audio/streamvolume.h>
 #include <gst/base/gstbasesink.h>
 
@@ -207,8 +208,13 @@ std::unique_ptr<MediaPipeline> MediaPipeline::Start(const PipelineOptions& optio
     previous = element;
   }
   GstPad* target = gst_element_get_static_pad(first, "sink");
-  gst_element_add_pad(bin, gst_ghost_pad_new("sink", target));
+  GstPad* ghost = gst_ghost_pad_new("sink", target);
   gst_object_unref(target);
+  gst_pad_add_probe(
+      ghost,
+      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+      &MediaPipeline::OnOutputData, self.get(), nullptr);
+  gst_element_add_pad(bin, ghost);
 
   self->m_playbin = playbin.release();
   self->m_outputBin = bin;
@@ -275,6 +281,38 @@ std::optional<int64_t> MediaPipeline::PositionMs() const {
     return std::nullopt;
   }
   return position / GST_MSECOND;
+}
+
+// Counts the audio that reaches the output, so a stream that stops flowing without an error
+// can be told apart from one that plays.
+GstPadProbeReturn MediaPipeline::OnOutputData(GstPad* /*pad*/, GstPadProbeInfo* info,
+                                              gpointer data) {
+  auto* self = static_cast<MediaPipeline*>(data);
+  if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+      GstCaps* caps = nullptr;
+      gst_event_parse_caps(event, &caps);
+      GstAudioInfo format;
+      if (caps && gst_audio_info_from_caps(&format, caps)) {
+        self->m_bytesPerFrame = GST_AUDIO_INFO_BPF(&format);
+        self->m_rate = GST_AUDIO_INFO_RATE(&format);
+      }
+    }
+    return GST_PAD_PROBE_OK;
+  }
+  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+  if (!buffer) return GST_PAD_PROBE_OK;
+  int64_t ns = 0;
+  if (GST_BUFFER_DURATION_IS_VALID(buffer)) {
+    ns = static_cast<int64_t>(GST_BUFFER_DURATION(buffer));
+  } else if (self->m_bytesPerFrame > 0 && self->m_rate > 0) {
+    ns = static_cast<int64_t>(
+        gst_util_uint64_scale(gst_buffer_get_size(buffer), GST_SECOND,
+                              guint64(self->m_bytesPerFrame) * guint64(self->m_rate)));
+  }
+  self->m_audioReceivedNs += ns;
+  return GST_PAD_PROBE_OK;
 }
 
 GstBusSyncReply MediaPipeline::OnBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer self) {

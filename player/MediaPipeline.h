@@ -55,6 +55,8 @@ class MediaPipeline {
   MediaPipeline& operator=(const MediaPipeline&) = delete;
 
   void SetVolume(double linear, bool mute);
+  // Milliseconds of audio that have reached the output so far.
+  int64_t AudioReceivedMs() const { return m_audioReceivedNs.load() / 1000000; }
   // Stream time played so far, once the pipeline plays.
   std::optional<int64_t> PositionMs() const;
 
@@ -68,6 +70,7 @@ class MediaPipeline {
   static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
   void HandleMessage(GstMessage* message);
   bool IsTimingSink(GstObject* source) const;
+  static GstPadProbeReturn OnOutputData(GstPad* pad, GstPadProbeInfo* info, gpointer self);
   void Emit(PipelineEvent event);
   void FinishRecording();
 
@@ -81,6 +84,10 @@ class MediaPipeline {
   // on the UI thread so no event is posted once the pipeline is gone.
   std::mutex m_sinkMutex;
   EventSink m_sink;
+  // The audio the output received: added to by the streaming thread, read by the UI thread.
+  std::atomic<int64_t> m_audioReceivedNs{0};
+  int m_bytesPerFrame = 0;  // of the output's format; streaming thread only
+  int m_rate = 0;
   // Set by the bus handler (streaming threads), read by the UI thread.
   std::atomic<bool> m_playing{false};
   std::atomic<bool> m_finishing{false};

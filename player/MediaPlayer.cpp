@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +111,9 @@ void MediaPlayer::ErrorQueue::clearErrorQueue() {
 MediaPlayer::MediaPlayer(MediaPlayerEvents* events)
     : m_events(events), m_context(std::make_unique<QObject>()) {
   MediaPipeline::EnsureFramework();
+  m_stallTimer = new QTimer(m_context.get());
+  m_stallTimer->setInterval(1000);
+  QObject::connect(m_stallTimer, &QTimer::timeout, m_context.get(), [this] { CheckForStall(); });
 }
 
 MediaPlayer::~MediaPlayer() {
@@ -158,7 +162,13 @@ void MediaPlayer::Play() {
   };
   PipelineEvent failure;
   m_pipeline = MediaPipeline::Start(options, std::move(sink), failure);
-  if (!m_pipeline) Fail(failure.error, failure.text);
+  if (!m_pipeline) {
+    Fail(failure.error, failure.text);
+    return;
+  }
+  m_stallWatch = StallWatch{};
+  m_pipelineStart = std::chrono::steady_clock::now();
+  m_stallTimer->start();
 }
 
 void MediaPlayer::Stop() {
@@ -169,6 +179,7 @@ void MediaPlayer::Stop() {
 
 void MediaPlayer::TearDown() {
   ++m_generation;
+  if (m_stallTimer) m_stallTimer->stop();
   m_pipeline.reset();
   m_started = false;
 }
@@ -201,6 +212,15 @@ void MediaPlayer::Raise(std::function<void(MediaPlayerEvents&)> event) {
 
 void MediaPlayer::ApplyVolume() {
   if (m_pipeline) m_pipeline->SetVolume(LinearGain(m_volume), m_mute);
+}
+
+void MediaPlayer::CheckForStall() {
+  if (!m_pipeline) return;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - m_pipelineStart);
+  if (m_stallWatch.Stalled(elapsed.count(), m_pipeline->AudioReceivedMs())) {
+    Fail(MediaErrorKind::TimedOut, "no audio reaches the output");
+  }
 }
 
 void MediaPlayer::OnPipelineEvent(uint64_t generation, const PipelineEvent& event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -9,8 +10,10 @@
 #include <string_view>
 
 #include "MediaErrors.h"
+#include "StallWatch.h"
 
 class QObject;
+class QTimer;
 
 namespace player {
 
@@ -62,9 +65,10 @@ struct MediaErrorItem {
 // Stream titles of the form "SCRIPT <type> <percent-encoded param>" become ScriptCommand
 // events at the moment their audio is played; other titles are kept as nowPlayingTitle().
 // A live stream that ends or breaks is an error (queued, then the Error event), never a
-// normal end. $TIVEL_AUDIO_SINK, read at each play, replaces the audio output with that
-// GStreamer description. A DSP plug-in enrolled and enabled in the registry store runs in
-// the audio path (read at each play).
+// normal end; so is one that stops delivering audio without a word (TimedOut), so the
+// listener is either hearing it or told. $TIVEL_AUDIO_SINK, read at each play, replaces the audio
+// output with that GStreamer description. A DSP plug-in enrolled and enabled in the registry store
+// runs in the audio path (read at each play).
 class MediaPlayer {
  public:
   class Controls {
@@ -152,6 +156,7 @@ class MediaPlayer {
   void OnPipelineEvent(uint64_t generation, const PipelineEvent& event);
   void Raise(std::function<void(MediaPlayerEvents&)> event);
   void ApplyVolume();
+  void CheckForStall();
 
   MediaPlayerEvents* m_events;
   // Receives the queued calls on the UI thread; deleting it drops those still pending.
@@ -164,6 +169,10 @@ class MediaPlayer {
   bool m_mute = false;
 
   std::unique_ptr<MediaPipeline> m_pipeline;
+  // While a pipeline exists, checks once a second that audio still reaches the output.
+  QTimer* m_stallTimer = nullptr;  // owned by m_context
+  StallWatch m_stallWatch;
+  std::chrono::steady_clock::time_point m_pipelineStart;
   // Bumped whenever a pipeline is built or taken down; events of older ones are dropped.
   uint64_t m_generation = 0;
   bool m_started = false;  // audio ran in the current pipeline

@@ -272,6 +272,20 @@ INSTANTIATE_TEST_SUITE_P(
                     MediaErrorKind::InvalidAddress}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// An output that stops taking audio leaves the pipeline silent with nothing to report: the
+// player notices that no audio flows and reports it, so its retry follows.
+TEST_F(StudioTest, AStreamThatStopsFlowingWithoutAnErrorIsReported) {
+  setenv("TIVEL_AUDIO_SINK", "identity sleep-time=1000000 ! fakesink", 1);
+  EventLog log;
+  MediaPlayer media(&log);
+  media.setURL(studio().HttpAddress("quentamfm"));
+  media.controls().play();
+  ASSERT_TRUE(WaitUntil([&] { return log.errors > 0; }, 60s)) << media.status();
+  EXPECT_EQ(media.playState(), PlayState::Stopped);
+  ASSERT_EQ(media.Error().errorCount(), 1);
+  EXPECT_EQ(media.Error().item(0).errorCode, MediaErrorFor(MediaErrorKind::TimedOut).code);
+}
+
 struct LossCase {
   const char* name;
   bool freeze;  // else killed

@@ -9,6 +9,7 @@
 #include "MediaPlayer.h"
 #include "PlayerTestSupport.h"
 #include "ScriptTitle.h"
+#include "StallWatch.h"
 #include "StreamAddress.h"
 
 using namespace player;
@@ -91,6 +92,43 @@ TEST(MediaErrors, EveryKindHasItsOwnCodeAndWords) {
     EXPECT_LT(info.code, 0);  // severity "error"
     EXPECT_STRNE(info.description, "");
     EXPECT_EQ(std::string(info.statusText).find(':'), std::string::npos);
+  }
+}
+
+// Each case feeds one sample a second: the audio received by then, in seconds.
+TEST(StallWatch, AStreamThatStopsDeliveringAudioIsAStall) {
+  struct Case {
+    const char* name;
+    std::vector<int> audioS;  // audio received by the end of each second
+    int stalledAt;            // the second it counts as stalled, or -1
+  };
+  auto steady = [](int from, int seconds, int perSecond) {
+    std::vector<int> v;
+    for (int i = 1; i <= seconds; ++i) v.push_back(from + i * perSecond);
+    return v;
+  };
+  auto join = [](std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"PlaysAtThePaceOfTheClock", steady(0, 60, 1), -1},
+      {"ABurstThenThePaceOfTheClock", join({4, 5, 6}, steady(6, 40, 1)), -1},
+      {"NothingEverArrives", std::vector<int>(30, 0), 20},
+      {"StopsAfterTenSeconds", join(steady(0, 10, 1), std::vector<int>(30, 10)), 21},
+      {"ATrickleIsNoStream", std::vector<int>(30, 1), 15},
+      {"AShortGapIsNoStall",
+       join(join(steady(0, 20, 1), std::vector<int>(8, 20)), steady(20, 20, 2)), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StallWatch watch;
+    int stalledAt = -1;
+    for (size_t i = 0; i < c.audioS.size() && stalledAt < 0; ++i) {
+      const int second = int(i) + 1;
+      if (watch.Stalled(int64_t(second) * 1000, int64_t(c.audioS[i]) * 1000)) stalledAt = second;
+    }
+    EXPECT_EQ(stalledAt, c.stalledAt);
   }
 }
 
