@@ -51,7 +51,9 @@ def heard_again(player, since, what):
 def main():
     with tempfile.TemporaryDirectory(prefix="tivel-recovery-") as folder:
         work = pathlib.Path(folder)
-        with desktop.session(first_playable.SOURCE, work) as (desk, studio, sound):
+        # As in the demo: Icecast asks the studio's listener check about every connection.
+        with desktop.session(first_playable.SOURCE, work, "--stream-auth") as \
+                (desk, studio, sound):
             (work / "player").mkdir()
             player = first_playable.Player(desk, work / "player", studio, sound,
                                            "[SETTING]\nADMIN=1\n")
