@@ -9,9 +9,7 @@ Screenshots go to $TIVEL_SCREENSHOT_DIR when it is set."""
 import json
 import os
 import pathlib
-import subprocess
 import tempfile
-import time
 import urllib.error
 import urllib.request
 
@@ -72,6 +70,10 @@ class Player:
         self.proc = desk.start([str(BIN / "tivel")], env=self.env,
                                stderr=open(self.output, "wb"))
         self.window = None
+
+    def visible_windows(self):
+        return self.desk.xdotool("search", "--onlyvisible", "--pid", self.proc.pid,
+                                 check=False).split()
 
     def log_on(self, shot=None):
         login = wait_for(lambda: self.desk.find_window("Kivo Login"), 30, "the log-on window")
@@ -211,8 +213,9 @@ def run(work):
         wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back")
         print("hide leaves the tray icon; a left click brings the player back")
 
+        shown = set(player.visible_windows())
         desk.click(*icon, button=3)
-        time.sleep(1.0)
+        wait_for(lambda: set(player.visible_windows()) - shown, 10, "the tray menu")
         player.shot("tray-menu.png")
         desk.key("Up")  # the last item: 프로그램 종료
         desk.key("Return")
