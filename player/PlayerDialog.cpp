@@ -691,9 +691,10 @@ void PlayerDialog::UpgradePrompt() {
 
 void PlayerDialog::OpenUrl(const std::string& url) {
   // The hidden opener page takes the address first once the web panes exist; until then,
-  // and whenever it fails, the desktop opens it.
+  // and whenever it fails, the desktop opens it. Only web addresses: the rest is refused and
+  // logged there.
   if (url.empty()) return;
-  platform::OpenAddress(url);
+  platform::OpenAddress(url, [this](const std::string& line) { Log(line); });
 }
 
 // Runs on the plug-in's streaming thread: stores the numbers and hands the rest (the log

@@ -94,7 +94,9 @@ class PlayerDialog : public skin::SkinnedWindow,
   void ShowPlayer();
   void HidePlayer();
 
-  // Opens an address for the listener.
+  // Opens an address for the listener: the log-on's "URL:" items, the broadcaster's pop-up
+  // answers, the skin's and the programme's home pages. Only http and https addresses open;
+  // anything else is refused and logged.
   void OpenUrl(const std::string& url);
 
   // The time-shift bridge's report: (first, position, total) seconds. Safe from any thread.

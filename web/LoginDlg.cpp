@@ -72,7 +72,9 @@ CLoginDlg::CLoginDlg(CPlayerConfig& cfg, const skin::SkinDescription& skin,
   setWindowTitle(QStringLiteral("Kivo Login"));
   setObjectName(QStringLiteral("CLoginDlg"));
   setWindowModality(Qt::ApplicationModal);
-  onUrl = [](const std::string& address) { platform::OpenAddress(address); };
+  onUrl = [this](const std::string& address) {
+    platform::OpenAddress(address, [this](const std::string& line) { Log(line); });
+  };
   BuildControls();
 }
 
