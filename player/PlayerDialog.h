@@ -75,7 +75,8 @@ class PlayerDialog : public skin::SkinnedWindow,
   ~PlayerDialog() override;
 
   // Logs on through the host, lays the window out, places it and starts the stored channel.
-  // 1 on success, 0 when nobody is logged on.
+  // 1 on success, 0 when nobody is logged on or when the window was destroyed while the
+  // log-on ran (its waits serve events); then nothing of the window may be touched.
   int StartPlayer();
 
   // Switches to channel `index` (0 Vexa, 1 Tolo, 2 Duna) and plays it; the channel already
