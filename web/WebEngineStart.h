@@ -2,8 +2,8 @@
 
 class QWebEngineProfile;
 
-// Where Qt WebEngine starts. The engine brings helper processes (some 40 MB) with it, so it
-// starts only when a page is really about to be shown: page windows and web panes ask for the
+// Where Qt WebEngine starts. The engine brings two helper processes and their memory with it,
+// so it starts only when a page is really about to be shown: page windows and web panes ask for the
 // profile when they first load a page, and nothing else calls SharedWebProfile. Every page of
 // the process shares this one profile (cookies, cache). UI thread only.
 namespace web {
