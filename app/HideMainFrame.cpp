@@ -211,7 +211,7 @@ int CHideMainFrame::RunLogin(int mode) {
       if (m_pDlg)
         m_pDlg->OpenUrl(url);
       else
-        platform::OpenAddress(url);
+        platform::OpenAddress(url, [this](const std::string& line) { Log(line); });
     };
   }
   m_bLoginBusy = true;

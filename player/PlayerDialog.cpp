@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -324,7 +325,10 @@ void PlayerDialog::RefreshChannelDisplay() {
 // ---- start-up and channels ---------------------------------------------------------------
 
 int PlayerDialog::StartPlayer() {
-  if (!m_host.RunLogin(1)) return 0;
+  // The log-on serves events while it waits on the network; an exit among them may have
+  // destroyed this window by the time it returns.
+  const QPointer<PlayerDialog> self(this);
+  if (!m_host.RunLogin(1) || !self) return 0;
 
   setWindowTitle(QStringLiteral("Kivo"));
   Log("StartTivel Call");
@@ -703,9 +707,10 @@ void PlayerDialog::UpgradePrompt() {
 
 void PlayerDialog::OpenUrl(const std::string& url) {
   // The hidden opener page takes the address first once the web panes exist; until then,
-  // and whenever it fails, the desktop opens it.
+  // and whenever it fails, the desktop opens it. Only web addresses: the rest is refused and
+  // logged there.
   if (url.empty()) return;
-  platform::OpenAddress(url);
+  platform::OpenAddress(url, [this](const std::string& line) { Log(line); });
 }
 
 // Runs on the plug-in's streaming thread: stores the numbers and hands the rest (the log

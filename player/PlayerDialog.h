@@ -75,8 +75,10 @@ class PlayerDialog : public skin::SkinnedWindow,
   ~PlayerDialog() override;
 
   // Logs on through the host, lays the window out, places it and starts the stored channel.
-  // 1 on success, 0 when nobody is logged on. A player stored hidden (ShowType -1) is laid
-  // out in the normal layout and stays hidden: ShowType remains -1 for the start-up to see.
+  // 1 on success, 0 when nobody is logged on or when the window was destroyed while the
+  // log-on ran (its waits serve events); then nothing of the window may be touched. A player
+  // stored hidden (ShowType -1) is laid out in the normal layout and stays hidden: ShowType
+  // remains -1 for the start-up to see.
   int StartPlayer();
   // Whether StartPlayer placed the window at its stored position; before that the window's
   // position means nothing and must not be saved.
@@ -99,7 +101,9 @@ class PlayerDialog : public skin::SkinnedWindow,
   void ShowPlayer();
   void HidePlayer();
 
-  // Opens an address for the listener.
+  // Opens an address for the listener: the log-on's "URL:" items, the broadcaster's pop-up
+  // answers, the skin's and the programme's home pages. Only http and https addresses open;
+  // anything else is refused and logged.
   void OpenUrl(const std::string& url);
 
   // The time-shift bridge's report: (first, position, total) seconds. Safe from any thread.

@@ -13,8 +13,9 @@ size_t AppendReceived(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-long FetchWebText(const std::string& url, std::string& text, size_t blockSize,
-                  const MessagePump& pump, const web::WebTimeouts& timeouts) {
+// `pump` is a copy of the caller's: it may belong to a window that the events it runs destroy.
+long FetchWebText(const std::string& url, std::string& text, size_t blockSize, MessagePump pump,
+                  const web::WebTimeouts& timeouts) {
   if (blockSize == 0) blockSize = 1024;
   web::CurlEasy easy = web::NewCurlEasy(timeouts);
   web::CurlMulti multi(curl_multi_init());
@@ -53,7 +54,8 @@ long FetchWebText(const std::string& url, std::string& text, size_t blockSize,
       received.erase(0, handedOut);
       handedOut = 0;
     }
-    curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
+    curl_multi_poll(multi.get(), nullptr, 0, kPumpIntervalMs, nullptr);
+    if (pump) pump();
   }
 
   const char* contentType = nullptr;

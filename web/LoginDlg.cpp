@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <array>
@@ -72,11 +73,16 @@ CLoginDlg::CLoginDlg(CPlayerConfig& cfg, const skin::SkinDescription& skin,
   setWindowTitle(QStringLiteral("Kivo Login"));
   setObjectName(QStringLiteral("CLoginDlg"));
   setWindowModality(Qt::ApplicationModal);
-  onUrl = [](const std::string& address) { platform::OpenAddress(address); };
+  onUrl = [this](const std::string& address) {
+    platform::OpenAddress(address, [this](const std::string& line) { Log(line); });
+  };
   BuildControls();
 }
 
-CLoginDlg::~CLoginDlg() = default;
+CLoginDlg::~CLoginDlg() {
+  // A run still waiting in its loop ends with the dialog.
+  if (m_loop) m_loop->quit();
+}
 
 void CLoginDlg::BuildControls() {
   m_idEdit = new QLineEdit(this);
@@ -168,9 +174,11 @@ int CLoginDlg::DoModal(int type, QWidget* owner, int saveFlag, int admin) {
   }
   if (!waitForListener) SetTimer(kTimerAutomatic, 1);
 
+  const QPointer<CLoginDlg> self(this);
   QEventLoop loop;
   m_loop = &loop;
   loop.exec();
+  if (!self) return 0;
   m_loop = nullptr;
 
   KillTimer(kTimerAutomatic);
@@ -229,7 +237,9 @@ void CLoginDlg::OnTimer(uint32_t timerId) {
 void CLoginDlg::OnOK() {
   if (!m_running || m_busy) return;
   m_busy = true;
+  const QPointer<CLoginDlg> self(this);
   const int success = DoLogin();
+  if (!self) return;
   m_busy = false;
 
   if (m_type == login::kTypeLogOff) {
@@ -245,7 +255,10 @@ void CLoginDlg::OnOK() {
     if (m_cancelPending) EndDialog(0);
     return;
   }
-  if (isVisible() && m_saveBox->isChecked()) Message(login::kMessagePublicComputer);
+  if (isVisible() && m_saveBox->isChecked()) {
+    Message(login::kMessagePublicComputer);
+    if (!self) return;
+  }
   m_Cfg.UserId = login::Trimmed(m_idEdit->text().toStdString());
   EndDialog(1);
 }
@@ -284,11 +297,13 @@ int CLoginDlg::DoLogin() {
   m_Cfg.Id = ScrambleText(id, m_key);
   m_Cfg.Sn = ScrambleText(kScrambleCheckText, m_key);
 
-  const std::string& server = m_hosts.LoginServer();
+  const std::string server = m_hosts.LoginServer();
+  const QPointer<CLoginDlg> self(this);
   std::string answer;
   const long bytes = FetchWebText(
       login::CheckRequestUrl(server, m_key, m_Cfg.Id, m_Cfg.Pw, m_Cfg.Id2, m_Cfg.Pw2, m_type),
-      answer, 1024, pump);
+      answer, 1024, pump, timeouts);
+  if (!self) return 0;
   switch (login::ClassifyCheckAnswer(answer)) {
     case login::CheckResult::Success:
       m_success = true;
@@ -307,7 +322,8 @@ int CLoginDlg::DoLogin() {
     const int logType = m_type + (m_Cfg.NoSavedLogin ? 2 : 0);
     const std::string url = login::LogRequestUrl(server, m_key, m_Cfg.Id, m_Cfg.Pw, logType);
     std::string logAnswer;
-    FetchWebText(url, logAnswer, 1024, pump);
+    FetchWebText(url, logAnswer, 1024, pump, timeouts);
+    if (!self) return 0;
     Log(url + login::kLogAnswerPrefix + logAnswer);
     const login::LogAnswer parsed = login::ParseLogAnswer(logAnswer);
     m_Cfg.MemberText1 = parsed.memberText1;
@@ -323,6 +339,7 @@ int CLoginDlg::DoLogin() {
     return 0;
   }
   Message(reaction.message);
+  if (!self) return 0;
   SelectField(reaction.select == login::LoginField::Password ? kFieldPassword : kFieldId,
               reaction.focus);
   if (reaction.sendErrorReport) SendErrorReport(answer);
@@ -346,7 +363,7 @@ void CLoginDlg::SendErrorReport(const std::string& answer) {
       m_hosts.PlayerWebServer(), m_idEdit->text().toStdString(), answer, platform::UptimeMs());
   Log(url);
   std::string ignored;
-  FetchWebText(url, ignored, 1024, pump);
+  FetchWebText(url, ignored, 1024, pump, timeouts);
 }
 
 void CLoginDlg::SelectField(int field, bool focus) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BroadcasterHosts.h"
+#include "CurlHandle.h"
 #include "MessagePump.h"
 #include "PlayerConfig.h"
 #include "SkinDescription.h"
@@ -68,8 +69,11 @@ class CLoginDlg : public skin::SkinnedWindow {
   std::function<void(const std::string&)> onUrl;
   // A log line; called only while "ADMIN" is set.
   std::function<void(const std::string&)> log;
-  // What blocking requests run while they wait (tests may count the rounds).
+  // What blocking requests run while they wait (tests may count the rounds). Events run
+  // inside a request, so the dialog may be gone when one returns: it checks before it goes on.
   MessagePump pump = DispatchPendingMessage;
+  // The requests' connect and total time-outs (tests shorten them).
+  web::WebTimeouts timeouts;
 
   // The controls, for the caller's tests and the showcase.
   QLineEdit* IdEdit() const { return m_idEdit; }

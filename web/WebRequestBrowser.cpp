@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 #include "WebText.h"
@@ -92,9 +93,15 @@ bool WebRequestBrowser::Request(const std::string& url, const Rect& rect, bool u
 
 std::string WebRequestBrowser::ReadReplyText(int ticks) {
   if (ticks <= 1) return {};
+  // Copies: the events the pump runs may destroy this browser and its pump with it.
+  const MessagePump pump = m_pump;
+  const std::weak_ptr<const bool> alive = m_alive;
   for (int round = 0; round < ticks; ++round) {
-    if (m_pump) m_pump();
-    Drive(kRoundMs);
+    for (int waited = 0; waited < kRoundMs; waited += kPumpIntervalMs) {
+      if (pump) pump();
+      if (alive.expired()) return {};
+      Drive(std::min(kPumpIntervalMs, kRoundMs - waited));
+    }
     if (m_complete && !m_location.empty() && m_location != "about:blank")
       return ReplyPageText(m_body, m_contentType);
   }

@@ -38,10 +38,12 @@ class WebRequestBrowser {
   bool Request(const std::string& url, const Rect& rect, bool useRect, QObject* owner,
                const std::string& postBody, const std::string& userAgent, int controlId);
 
-  // Waits for the reply: up to `ticks` rounds of one pump and a 100 ms wait, stopping at the
-  // first round that finds a complete page other than "about:blank". Returns that page's
-  // text (an HTML page's body as rendered text, plain text as it is), "" when no complete
-  // page arrived in time, when the request failed, or when `ticks` is 1 or less.
+  // Waits for the reply: up to `ticks` rounds of 100 ms, stopping at the first round that
+  // finds a complete page other than "about:blank". The pump runs at the start of every
+  // kPumpIntervalMs of waiting (twice a round), so windows stay responsive; when what it runs
+  // destroys this browser, the wait ends with "". Returns the page's text (an HTML page's
+  // body as rendered text, plain text as it is), "" when no complete page arrived in time,
+  // when the request failed, or when `ticks` is 1 or less.
   std::string ReadReplyText(int ticks);
 
   const std::string& LastUrl() const { return m_lastUrl; }
@@ -73,4 +75,6 @@ class WebRequestBrowser {
   std::string m_body;
   std::string m_contentType;
   std::string m_location;  // the address of the page shown
+  // Expires with the browser, so a wait can tell that its pump destroyed it.
+  std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

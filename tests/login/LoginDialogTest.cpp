@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -13,13 +17,17 @@
 #include <vector>
 
 #include "BroadcasterHosts.h"
+#include "FakePlayerHost.h"
 #include "LoginDlg.h"
 #include "LoginProtocol.h"
 #include "LoginScramble.h"
 #include "MessageBox.h"
+#include "OpenedAddresses.h"
 #include "PlayerConfig.h"
+#include "PlayerDialog.h"
 #include "SkinDescription.h"
 #include "StudioSuite.h"
+#include "WebEngineStart.h"
 
 namespace {
 
@@ -41,6 +49,9 @@ size_t Count(const std::vector<std::string>& lines, const std::string& part) {
 }
 
 class LoginDialogTest : public StudioSuite<> {
+ public:
+  std::vector<std::string> RequestsFor(const std::string& path) const { return Requests(path); }
+
  protected:
   void SetUp() override {
     StudioSuite::SetUp();
@@ -322,6 +333,23 @@ TEST_F(LoginDialogTest, LogOnItemsGoToTheAnimationAndTheBrowser) {
   EXPECT_EQ(m_cfg->MemberText1, "demo-member");
 }
 
+// "URL:" items come from the server: the dialog's own opener opens web addresses only and
+// logs the rest.
+TEST_F(LoginDialogTest, LogOnUrlItemsOpenOnlyWebAddresses) {
+  SaveCredentials("demo", "demo");
+  s_studio->Switch(kLog, "unsafe-items");
+  CLoginDlg dlg(*m_cfg, m_skin, BroadcasterHosts(s_studio->BroadcasterIni()));
+  dlg.log = [this](const std::string& line) { m_log.push_back(line); };
+  OpenedAddresses opener;
+  EXPECT_EQ(Run(dlg, 1, 1), 1);
+  EXPECT_EQ(opener.urls, std::vector<std::string>{"https://127.0.0.1/player/welcome.html"});
+  for (const char* refused :
+       {"file:///etc/passwd", "javascript:alert(document.cookie)", "tivel://exit"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(Count(m_log, std::string("refused (not an http or https address): ") + refused), 1u);
+  }
+}
+
 TEST_F(LoginDialogTest, LogAnswerWithoutSeparatorsIsAllMemberText1) {
   SaveCredentials("demo", "demo");
   s_studio->Switch(kLog, "plain");
@@ -453,6 +481,123 @@ TEST_F(LoginDialogTest, BackgroundDragMovesTheWindow) {
                             })}),
             0);
   EXPECT_EQ(moved - start, QPoint(40, 25));
+}
+
+// The helper processes of Qt WebEngine that this process started.
+int WebEngineHelpers() {
+  int found = 0;
+  const std::string parent = std::to_string(::getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string stat = ReadWholeFile(entry.path() / "stat");
+    // "pid (comm) state ppid ...": the name may hold blanks, so read from its closing bracket.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid == parent && stat.find("(QtWebEngineProc") != std::string::npos) ++found;
+  }
+  return found;
+}
+
+// Nothing of a log-on shows a page, so the web engine and its helper processes stay off until
+// a page is needed.
+TEST_F(LoginDialogTest, LogOnLeavesTheWebEngineOffUntilAPageIsNeeded) {
+  ASSERT_FALSE(web::WebEngineStarted());
+  SaveCredentials("demo", "demo");
+  auto dlg = MakeDialog();
+  ASSERT_EQ(Run(*dlg, 1, 1), 1);
+  EXPECT_FALSE(web::WebEngineStarted());
+  EXPECT_EQ(WebEngineHelpers(), 0);
+
+  // The first need starts it (and shows that the helpers are seen when they run).
+  ASSERT_NE(web::SharedWebProfile(), nullptr);
+  EXPECT_TRUE(web::WebEngineStarted());
+  QDeadlineTimer limit(30'000);
+  while (WebEngineHelpers() == 0 && !limit.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  EXPECT_GT(WebEngineHelpers(), 0);
+}
+
+// Runs `close` once a request to `path` waits on the silent studio while `dlg` is busy with
+// it, and tells whether that happened. Should the wait serve no events, `close` runs 30 s
+// later from the dialog's loop instead, so that the test ends.
+class CloseWhileWaiting {
+ public:
+  CloseWhileWaiting(LoginDialogTest& test, CLoginDlg& dlg, std::string path,
+                    std::function<void()> close)
+      : m_close(std::move(close)) {
+    QObject::connect(&m_watch, &QTimer::timeout, [this, &test, &dlg, path] {
+      if (m_done || !dlg.Busy() || test.RequestsFor(path).empty()) return;
+      m_closedWhileWaiting = true;
+      Close();
+    });
+    m_watch.start(5);
+    m_fallback.setSingleShot(true);
+    QObject::connect(&m_fallback, &QTimer::timeout, [this] { Close(); });
+    m_fallback.start(30'000);
+  }
+  bool ClosedWhileWaiting() const { return m_closedWhileWaiting; }
+
+ private:
+  void Close() {
+    if (m_done) return;
+    m_done = true;
+    m_watch.stop();
+    m_fallback.stop();
+    m_close();
+  }
+
+  std::function<void()> m_close;
+  QTimer m_watch;
+  QTimer m_fallback;
+  bool m_done = false;
+  bool m_closedWhileWaiting = false;
+};
+
+// A main window whose log-on is the real dialog against the studio.
+class LogOnHost : public FakePlayerHost {
+ public:
+  LogOnHost(const BroadcasterHosts& broadcaster, CLoginDlg& dlg)
+      : FakePlayerHost(broadcaster), m_dlg(dlg) {}
+  int RunLogin(int mode) override {
+    m_dlg.DoModal(mode, nullptr, 1, 1);
+    return m_dlg.LoggedIn() ? 1 : 0;
+  }
+
+ private:
+  CLoginDlg& m_dlg;
+};
+
+// The exit may come while the start-up log-on waits on a silent server; it destroys the player
+// window under its own StartPlayer, which must notice instead of going on.
+TEST_F(LoginDialogTest, PlayerWindowClosedDuringAStalledStartUpLogOnIsLeftAlone) {
+  SaveCredentials("demo", "demo");
+  s_studio->Switch(kLog, "silent");
+  auto dlg = MakeDialog();
+  dlg->timeouts.totalMs = 8000;
+  LogOnHost host(BroadcasterHosts(s_studio->BroadcasterIni()), *dlg);
+  auto player = std::make_unique<PlayerDialog>(host);
+  PlayerDialog* window = player.get();
+  CloseWhileWaiting closer(*this, *dlg, kLog, [&] { player.reset(); });
+  EXPECT_EQ(window->StartPlayer(), 0);
+  EXPECT_TRUE(closer.ClosedWhileWaiting())
+      << "the window could not be closed while the log-on waited";
+  EXPECT_TRUE(dlg->LoggedIn()) << "the check itself succeeded";
+}
+
+// Likewise the log-on dialog itself, when its owner goes away during a stalled check.
+TEST_F(LoginDialogTest, DialogDestroyedDuringAStalledCheckEndsItsRun) {
+  SaveCredentials("demo", "demo");
+  s_studio->Switch(kCheck, "silent");
+  auto dlg = MakeDialog();
+  dlg->timeouts.totalMs = 8000;
+  CLoginDlg* running = dlg.get();
+  CloseWhileWaiting closer(*this, *dlg, kCheck, [&] { dlg.reset(); });
+  EXPECT_EQ(running->DoModal(1, nullptr, 1, 1), 0);
+  EXPECT_TRUE(closer.ClosedWhileWaiting())
+      << "the dialog could not be closed while its check waited";
+  EXPECT_TRUE(Requests(kLog).empty());
 }
 
 class UnreachableLoginTest : public LoginDialogTest {

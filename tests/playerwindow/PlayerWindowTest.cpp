@@ -21,6 +21,7 @@
 
 #include "BroadcasterHosts.h"
 #include "FakePlayerHost.h"
+#include "OpenedAddresses.h"
 #include "PictureSlider.h"
 #include "PlayerConfig.h"
 #include "PlayerDialog.h"
@@ -442,6 +443,33 @@ TEST_F(PlayerWindow, MenuButtonAndRightClickShowTheTrayMenu) {
                       Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(dialog.get(), &release);
   EXPECT_EQ(host.trayMenus, 2);
+}
+
+// The skin's home address comes from a skin file: only a web address opens; anything else is
+// refused and logged.
+TEST_F(PlayerWindow, SkinHomeOpensOnlyWebAddresses) {
+  Start();
+  struct Case {
+    const char* address;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1/skin", true}, {"https://127.0.0.1/skin", true},
+      {"file:///etc/passwd", false},   {"javascript:alert(1)", false},
+      {"tivel://exit", false},         {"/usr/bin/xterm", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    host.skin.homeUrl = c.address;
+    host.log.clear();
+    OpenedAddresses opener;
+    Click(ids::kSkinHome);
+    EXPECT_EQ(opener.urls.size(), c.opens ? 1u : 0u);
+    const auto refusals = std::count_if(host.log.begin(), host.log.end(), [&](const auto& line) {
+      return line.find("refused") != std::string::npos && line.find(c.address) != std::string::npos;
+    });
+    EXPECT_EQ(refusals, c.opens ? 0 : 1);
+  }
 }
 
 TEST_F(PlayerWindow, RecordedTimesAreOnlyStored) {

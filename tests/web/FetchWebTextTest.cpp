@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "StudioSuite.h"
 
 namespace {
@@ -27,14 +30,15 @@ struct SizeCase {
   int blocks;
 };
 
-TEST_F(FetchWebTextTest, ReadsTheWholeAnswerBlockByBlockWithOnePumpPerBlock) {
+TEST_F(FetchWebTextTest, ReadsTheWholeAnswerBlockByBlockWithAPumpAfterEveryBlock) {
   const SizeCase cases[] = {{2500, 3}, {1024, 1}, {1025, 2}, {10, 1}, {0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     const auto result = Fetch(s_studio->BaseUrl() + "/test/text?bytes=" + std::to_string(c.bytes));
     EXPECT_EQ(result.bytes, static_cast<long>(c.bytes));
     EXPECT_EQ(result.text, StudioSampleText(c.bytes));
-    EXPECT_EQ(result.pumps, c.blocks);
+    // The waits for the network pump as well.
+    EXPECT_GE(result.pumps, c.blocks);
   }
 }
 
@@ -88,13 +92,38 @@ TEST_F(FetchWebTextTest, AStalledAnswerEndsAtTheTimeOutWithWhatArrived) {
   EXPECT_EQ(result.text, StudioSampleText(static_cast<size_t>(result.bytes)));
 }
 
-TEST_F(FetchWebTextTest, ASilentServerGivesNothingAtTheTimeOut) {
+TEST_F(FetchWebTextTest, ASilentServerGivesNothingAtTheTimeOutAndPumpsWhileItWaits) {
   s_studio->Switch("/test/text", "silent");
   const auto result =
       Fetch(s_studio->BaseUrl() + "/test/text?bytes=100", {.connectMs = 10'000, .totalMs = 800});
   EXPECT_EQ(result.bytes, 0);
   EXPECT_EQ(result.text, "");
-  EXPECT_EQ(result.pumps, 0);
+  // No block ever arrives, yet the wait rounds keep the windows served.
+  EXPECT_GE(result.pumps, 2);
+}
+
+// The windows' events (here a timer) are served while the server holds the answer back,
+// not only once a block has arrived.
+TEST_F(FetchWebTextTest, EventsRunWhileTheServerIsSilentOrSlow) {
+  int argc = 0;
+  QCoreApplication app(argc, nullptr);
+  for (const char* mode : {"silent", "slow"}) {
+    SCOPED_TRACE(mode);
+    s_studio->Switch("/test/text", mode);
+    bool fetching = false;
+    int ticksDuringFetch = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksDuringFetch += fetching; });
+    ticker.start(20);
+    std::string text;
+    fetching = true;
+    // Slow: 64 bytes every 0.5 s, so not even the first 1024-byte block is whole in time.
+    const long bytes = FetchWebText(s_studio->BaseUrl() + "/test/text?bytes=3000", text, 1024,
+                                    DispatchPendingMessage, {.connectMs = 10'000, .totalMs = 1500});
+    fetching = false;
+    EXPECT_LT(bytes, 1024);
+    EXPECT_GE(ticksDuringFetch, 2);
+  }
 }
 
 TEST_F(FetchWebTextTest, RefusedOrFailedRequestsGiveNothing) {

@@ -93,7 +93,8 @@ TEST_F(WebRequestBrowserTest, ACompletePageIsReturnedAfterOneRound) {
   ASSERT_EQ(browser.ReadReplyText(60), StudioSampleText(20));
   m_pumps = 0;
   EXPECT_EQ(browser.ReadReplyText(60), StudioSampleText(20));
-  EXPECT_EQ(m_pumps, 1);
+  // One round of 100 ms, pumped every 50 ms.
+  EXPECT_EQ(m_pumps, 2);
 }
 
 TEST_F(WebRequestBrowserTest, OneTickOrLessReadsNothing) {
@@ -127,8 +128,25 @@ TEST_F(WebRequestBrowserTest, NoCompletePageInTimeReadsNothingAfterEveryRound) {
     ASSERT_TRUE(c.request(browser));
     m_pumps = 0;
     EXPECT_EQ(browser.ReadReplyText(3), "");
-    EXPECT_EQ(m_pumps, 3);
+    EXPECT_EQ(m_pumps, 6) << "two pumps in each of the three rounds";
   }
+}
+
+// What the pump runs may close the window that owns the browser: the wait ends there.
+TEST_F(WebRequestBrowserTest, ABrowserDestroyedByItsPumpEndsTheWait) {
+  s_studio->Switch("/test/text", "silent");
+  WebRequestBrowser* browser = nullptr;
+  int pumps = 0;
+  browser = new WebRequestBrowser([&] {
+    if (++pumps == 3) {
+      delete browser;
+      browser = nullptr;
+    }
+  });
+  ASSERT_TRUE(Get(*browser, "/test/text?bytes=20"));
+  EXPECT_EQ(browser->ReadReplyText(60), "");
+  EXPECT_EQ(browser, nullptr);
+  EXPECT_EQ(pumps, 3);
 }
 
 TEST_F(WebRequestBrowserTest, FailedRequestsReadNothing) {

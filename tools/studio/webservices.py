@@ -37,7 +37,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 MODES = ("normal", "slow", "silent", "truncated", "garbage", "empty")
 # Answers the login service can be told to give (see the login section below).
-LOGIN_MODES = ("S", "$", "C", "N", "W", "D", "P", "text", "big", "items", "plain")
+LOGIN_MODES = ("S", "$", "C", "N", "W", "D", "P", "text", "big", "items", "unsafe-items", "plain")
 
 # Korean sample text for the charset endpoint; "똠" exists in CP949 but not in EUC-KR.
 KOREAN_TEXT = "안녕하세요, 티벨 라디오입니다.\n오늘의 노래: 봄날\n"
@@ -183,6 +183,7 @@ def test_status(studio, request):
 # text without any separator.
 # CheckID_Log.asp answers member text 1, a vertical tab, member text 2; switched "items" it
 # adds a vertical tab and the items "SWF:<movie>", "URL:<address>" and one without a prefix;
+# "unsafe-items" adds "URL:" items whose addresses are no web addresses, then one that is;
 # "plain" answers text without any vertical tab.
 
 LOGIN_PROGRAM_KEY = b"RZK_wQnT"
@@ -192,6 +193,8 @@ DEMO_PASSWORD = "demo"
 MEMBER_TEXT_1 = "demo-member"
 MEMBER_TEXT_2 = "standard"
 LOGIN_ITEMS = ("SWF:welcome.swf", "URL:http://127.0.0.1/player/welcome.html", "NOTE:ignored")
+UNSAFE_LOGIN_ITEMS = ("URL:file:///etc/passwd", "URL:javascript:alert(document.cookie)",
+                      "URL:tivel://exit", "URL:https://127.0.0.1/player/welcome.html")
 
 
 def _mask_pass(data, key):
@@ -262,6 +265,8 @@ def login_log(studio, request):
     text = MEMBER_TEXT_1 + "\x0b" + MEMBER_TEXT_2
     if mode == "items":
         text += "\x0b" + "\r\n".join(LOGIN_ITEMS)
+    elif mode == "unsafe-items":
+        text += "\x0b" + "\r\n".join(UNSAFE_LOGIN_ITEMS)
     return Reply(text)
 
 
