@@ -162,8 +162,9 @@ void CHideMainFrame::DestroyPlayerWindow() {
   if (!m_pDlg) return;
   PlayerDialog* player = m_pDlg.release();
   player->hide();
-  // The player may be below us on the stack (a nested loop inside its own start-up), so it
-  // goes away once control is back in the event loop.
+  // The player may be below us on the stack (its start-up waits in the log-on's own event
+  // loop), so it is deleted by the next event loop that runs, which may be that nested one:
+  // the start-up checks for that when the log-on returns.
   player->deleteLater();
 }
 
