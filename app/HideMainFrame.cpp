@@ -101,7 +101,7 @@ int CHideMainFrame::CreatePlayerWindow() {
       // never had one): repair it, waiting for both runs, and try once more.
       component::RegisterPlugins(platform::ProgramFolder());
       if (!m_Gateway.Create()) {
-        m_Cfg.OnUseRec = 0;
+        m_Cfg.TurnOffRecForRun();
         platform::ShowMessageBox(nullptr, kNoRewindMessage);
       }
     }

@@ -118,7 +118,8 @@ void CPlayerConfig::LoadSettings() {
 
 void CPlayerConfig::SaveSettings() {
   WriteIniInt(kSetting, "MOVEFREE", MoveFree);
-  WriteIniInt(kSetting, "OnUseRec", OnUseRec);
+  const bool offForRun = m_storedOnUseRec && OnUseRec == 0;
+  WriteIniInt(kSetting, "OnUseRec", offForRun ? *m_storedOnUseRec : OnUseRec);
   WriteIniInt(kSetting, "OnCloseType", OnCloseType);
   WriteIniInt(kSetting, "OnTop", OnTop);
   WriteIniInt(kSetting, "SelChannel", SelChannel);
@@ -134,6 +135,16 @@ void CPlayerConfig::SaveSettings() {
   if (!Pw2.empty()) WriteIniString(kLogin, "PW2", Pw2);
   WriteIniString(kDynamicImage, "SelectSkinSet", SelectSkinSet);
   WriteIniInt(kDynamicImage, "nTrans", nTrans);
+}
+
+void CPlayerConfig::TurnOffRecForRun() {
+  if (!m_storedOnUseRec) m_storedOnUseRec = OnUseRec;
+  OnUseRec = 0;
+}
+
+void CPlayerConfig::ChooseOnUseRec(int16_t onUseRec) {
+  m_storedOnUseRec.reset();
+  OnUseRec = onUseRec;
 }
 
 void CPlayerConfig::SavePlayerPosition(int left, int top, int /*right*/, int /*bottom*/) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PortableDrive.h"
@@ -24,6 +25,11 @@ class CPlayerConfig {
   void SaveSettings();
   // Writes "Playercx", "Playercy" and "Volume", then SaveSettings. Only left and top count.
   void SavePlayerPosition(int left, int top, int right, int bottom);
+  // Time-shift off for this run only (the hub could not be made): "OnUseRec" is 0 in memory
+  // while the file keeps the listener's choice.
+  void TurnOffRecForRun();
+  // The listener's own choice, which the file then keeps.
+  void ChooseOnUseRec(int16_t onUseRec);
 
   std::string ReadIniString(const std::string& section, const std::string& key,
                             const std::string& defaultValue) const;
@@ -74,6 +80,8 @@ class CPlayerConfig {
 
  private:
   std::filesystem::path m_IniPath;
+  // The stored "OnUseRec" while it is off for this run only, else nothing.
+  std::optional<int16_t> m_storedOnUseRec;
 };
 
 // The platform's struct encoding of a private-profile value: each byte as two upper-case

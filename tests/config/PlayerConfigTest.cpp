@@ -100,6 +100,31 @@ TEST_F(PlayerConfigTest, ShowTypeMinusOneSurvivesARestart) {
   EXPECT_EQ(cfg.ShowType, -1);
 }
 
+// Time-shift turned off because the hub could not be made is off for the run only; a choice
+// the listener makes afterwards is saved as made.
+TEST_F(PlayerConfigTest, TimeShiftOffForTheRunKeepsTheStoredChoice) {
+  struct Case {
+    const char* name;
+    int stored;
+    int chosenAfterwards;  // -1: none
+    int saved;
+  };
+  for (const Case& c : {Case{"OnStaysOnInTheFile", 1, -1, 1}, Case{"OffStaysOff", 0, -1, 0},
+                        Case{"ChosenOffAfterwards", 1, 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    WriteIni("[SETTING]\r\nOnUseRec=" + std::to_string(c.stored) + "\r\n");
+    {
+      CPlayerConfig cfg;
+      cfg.TurnOffRecForRun();
+      EXPECT_EQ(cfg.OnUseRec, 0);
+      if (c.chosenAfterwards >= 0) cfg.ChooseOnUseRec(static_cast<int16_t>(c.chosenAfterwards));
+      cfg.SaveSettings();
+    }
+    CPlayerConfig cfg;
+    EXPECT_EQ(cfg.OnUseRec, c.saved);
+  }
+}
+
 TEST_F(PlayerConfigTest, ShortFieldsAreCutTo16Bits) {
   WriteIni("[SETTING]\nShowType=65535\nSelChannel=70000\nOnTop=70000\nVolume=-3\n");
   CPlayerConfig cfg;
