@@ -228,11 +228,10 @@ int CHideMainFrame::RunLogin(int mode) {
 void CHideMainFrame::OpenPlayer() {
   if (m_LoginDlg && m_LoginDlg->IsShown()) return;
   if (!m_pDlg) {
-    if (RunLogin(1)) {
-      DrawTrayIcon(1, 0);
-      CreatePlayerWindow();
-    }
-    return;
+    if (!RunLogin(1)) return;
+    DrawTrayIcon(1, 0);
+    // The new player window is made hidden; logging on from here is asking to see it.
+    if (CreatePlayerWindow() != 0 || !m_pDlg) return;
   }
   if (!m_pDlg->isVisible() || m_pDlg->isMinimized()) m_pDlg->ShowPlayer();
   m_pDlg->showNormal();

@@ -126,6 +126,12 @@ class Player:
         wait_for(lambda: self.heard_channel() == name, 25, f"the tone of {name}")
 
 
+def tray_icon(desk):
+    """Where the player's icon sits in the tray (the only icon, at its right end)."""
+    tx, ty, tw, th = desk.geometry(desk.find_window("panel", visible=False))
+    return tx + tw - th // 2, ty + th // 2
+
+
 def check_stream_tokens(studio):
     """The media server let the player in with its token and refuses a malformed one."""
     decisions = [json.loads(line) for line in
@@ -193,6 +199,21 @@ def run(work):
         wait_for(lambda: desk.geometry(player.window)[2:] == (width, height), 10, "normal size")
         print("the layout toggle switches to compact and back")
 
+        # Log off through the tray menu, then log on again from the tray icon.
+        icon = tray_icon(desk)
+        shown = set(player.visible_windows())
+        desk.click(*icon, button=3)
+        wait_for(lambda: set(player.visible_windows()) - shown, 10, "the tray menu")
+        for _ in range(3):
+            desk.key("Up")  # from the bottom: 프로그램 종료, 숨기기, 로그오프
+        desk.key("Return")
+        wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to go at log-off")
+        wait_for(lambda: desktop.level(player.fresh_audio(0.5)) < 1.0, 10, "silence after log-off")
+        desk.click(*icon)
+        player.log_on()
+        player.wait_channel("Vexa")
+        print("log-off ends the player; logging on from the tray icon shows it playing again")
+
         # Move the window by its background so its position is worth saving.
         x, y, _, _ = desk.geometry(player.window)
         desk.move(x + 200, y + 60)
@@ -206,9 +227,6 @@ def run(work):
         player.click(HIDE)
         wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
         player.shot("tray-only.png")
-        tray = desk.find_window("panel", visible=False)
-        tx, ty, tw, th = desk.geometry(tray)
-        icon = (tx + tw - th // 2, ty + th // 2)
         desk.click(*icon)
         wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back")
         print("hide leaves the tray icon; a left click brings the player back")
