@@ -20,17 +20,14 @@ QSize Capped(int width, int height) {
   return {std::min(width, kMaxShapedWidth), std::min(height, kMaxShapedHeight)};
 }
 
-// A fresh copy of an element picture, loaded as the skin says (path or built-in number).
-PictureHandle FreshPicture(const SkinImage& image) {
-  SkinImage copy = image;
-  return LoadSkinImage(copy);
-}
-
-// The built-in skin's picture of the same slot; its key colour is pure green.
+// The key colour of the built-in skin's pictures, and of any skin that names none.
 constexpr SkinColor kBuiltinKey = Rgb(0, 255, 0);
-PictureHandle BuiltinPicture(const SkinImage& image) {
+
+// A fresh copy of an element picture, loaded as the skin says (path or built-in number), or
+// the built-in skin's picture of the same slot.
+PictureHandle FreshPicture(const SkinImage& image, bool builtin = false) {
   SkinImage copy = image;
-  copy.path.clear();
+  if (builtin) copy.path.clear();
   return LoadSkinImage(copy);
 }
 
@@ -60,7 +57,7 @@ QRegion BitmapToRegion(const Picture* bitmap, SkinColor key, SkinColor tolerance
 
 void ShapeWindowFromBackground(QSize& size, const SkinElement* background, SkinnedWindow& window,
                                QLabel* strip, ShapeMode mode) {
-  SkinColor key = Rgb(0, 255, 0);
+  SkinColor key = kBuiltinKey;
   if (background) {
     key = background->hover.color;
     PictureHandle picture = FreshPicture(background->hover);
@@ -70,7 +67,7 @@ void ShapeWindowFromBackground(QSize& size, const SkinElement* background, Skinn
     // skin's background and shape stand in.
     const bool builtin = !picture && (described.Width() <= 0 || described.Height() <= 0);
     if (builtin) {
-      picture = BuiltinPicture(background->hover);
+      picture = FreshPicture(background->hover, true);
       key = kBuiltinKey;
     }
     if (picture) {
@@ -83,7 +80,7 @@ void ShapeWindowFromBackground(QSize& size, const SkinElement* background, Skinn
     window.SetShapeSize(size);
     if (strip) {
       PictureHandle stripPicture = FreshPicture(background->normal);
-      if (!stripPicture && builtin) stripPicture = BuiltinPicture(background->normal);
+      if (!stripPicture && builtin) stripPicture = FreshPicture(background->normal, true);
       if (stripPicture) strip->setPixmap(QPixmap::fromImage(ToQImage(*stripPicture)));
     }
   } else {
