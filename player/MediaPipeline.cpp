@@ -72,25 +72,19 @@ bool HasProperty(GstElement* element, const char* name) {
   return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
 }
 
-// True when some sink inside the output keeps to the clock. A replacement output that holds
-// none is a pure recorder, whose sinks then time the titles.
+// True when some sink inside a replacement output (always a bin) keeps to the clock. One
+// that holds none is a pure recorder, whose sinks then time the titles.
 bool HasSyncedSink(GstElement* output) {
   bool synced = false;
-  if (GST_IS_BIN(output)) {
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(output));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-      auto* element = GST_ELEMENT(g_value_get_object(&item));
-      if (GST_IS_BASE_SINK(element) && gst_base_sink_get_sync(GST_BASE_SINK(element))) {
-        synced = true;
-      }
-      g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-  } else if (GST_IS_BASE_SINK(output)) {
-    synced = gst_base_sink_get_sync(GST_BASE_SINK(output));
+  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(output));
+  GValue item = G_VALUE_INIT;
+  while (!synced && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+    auto* element = GST_ELEMENT(g_value_get_object(&item));
+    synced = GST_IS_BASE_SINK(element) && gst_base_sink_get_sync(GST_BASE_SINK(element));
+    g_value_reset(&item);
   }
+  g_value_unset(&item);
+  gst_iterator_free(it);
   return synced;
 }
 
