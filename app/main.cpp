@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "QuentaLivePlayer.h"
+#include "WebEngineStart.h"
 
 namespace {
 
@@ -46,11 +47,7 @@ void RouteTerminationSignals(CHideMainFrame* frame) {
 
 int main(int argc, char** argv) {
   CatchTerminationSignals();
-  // Qt's web engine refuses to start as root unless its sandbox is off; it reads this before
-  // the application object exists.
-  if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-  // The web engine (page cache, later the web panes) shares the windows' GL contexts.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  web::PrepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tivel"));
   // The player lives in the tray; closing its windows never ends it.

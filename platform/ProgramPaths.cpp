@@ -50,6 +50,16 @@ std::filesystem::path StateFolder() {
   return HomeFolder() / ".local" / "state" / "tivel";
 }
 
+std::filesystem::path CacheFolder() {
+  if (auto dir = EnvFolder("XDG_CACHE_HOME"); !dir.empty()) return dir / "tivel";
+  return HomeFolder() / ".cache" / "tivel";
+}
+
+std::filesystem::path DataFolder() {
+  if (auto dir = EnvFolder("XDG_DATA_HOME"); !dir.empty()) return dir / "tivel";
+  return HomeFolder() / ".local" / "share" / "tivel";
+}
+
 std::filesystem::path UserRuntimeFolder() {
   return EnvFolder("XDG_RUNTIME_DIR");
 }

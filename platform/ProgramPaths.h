@@ -25,6 +25,14 @@ std::filesystem::path StateFolder();
 // The user's private runtime folder, $XDG_RUNTIME_DIR; empty when there is none.
 std::filesystem::path UserRuntimeFolder();
 
+// Caches that may be dropped at any time (the web pages' cache): $XDG_CACHE_HOME/tivel, else
+// ~/.cache/tivel.
+std::filesystem::path CacheFolder();
+
+// Data the program keeps for the user (the web pages' cookies and storage):
+// $XDG_DATA_HOME/tivel, else ~/.local/share/tivel.
+std::filesystem::path DataFolder();
+
 // $XDG_RUNTIME_DIR, else the temporary folder.
 std::filesystem::path RuntimeFolder();
 

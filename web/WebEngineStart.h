@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QWebEngineProfile;
 
 // Where Qt WebEngine starts. The engine brings two helper processes and their memory with it,
@@ -8,12 +10,21 @@ class QWebEngineProfile;
 // the process shares this one profile (cookies, cache). UI thread only.
 namespace web {
 
-// The profile of every page; the first call starts the engine. Null without an application
-// object.
+// Before the application object exists: the engine's sandbox off when running as root (it
+// refuses to start otherwise), one renderer process for every page of the process, and the
+// GL context sharing the engine needs. Flags the user set in QTWEBENGINE_CHROMIUM_FLAGS stay.
+void PrepareWebEngine();
+
+// The flags PrepareWebEngine puts into QTWEBENGINE_CHROMIUM_FLAGS given what is there.
+std::string WebEngineFlags(const std::string& existing);
+
+// The profile of every page; the first call starts the engine. Its cache lives in the
+// user's cache folder and its cookies in the user's data folder, each under the
+// application's name, so the player and the ending popup never share one profile folder
+// between two processes. Null without an application object.
 QWebEngineProfile* SharedWebProfile();
 
-// Whether the engine has started in this process. The profile keeps its cache in memory, so
-// before the engine starts there is nothing cached.
+// Whether the engine has started in this process.
 bool WebEngineStarted();
 
 }  // namespace web

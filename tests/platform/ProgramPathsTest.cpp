@@ -32,18 +32,26 @@ TEST(ProgramPaths, ConfigFolderPrecedence) {
   }
 }
 
-TEST(ProgramPaths, StateRuntimeAndTempFolders) {
+TEST(ProgramPaths, StateCacheDataRuntimeAndTempFolders) {
   EnvGuard env;
   env.Set("HOME", "/h");
   env.Set("XDG_STATE_HOME", nullptr);
+  env.Set("XDG_CACHE_HOME", "relative/cache");
+  env.Set("XDG_DATA_HOME", nullptr);
   env.Set("XDG_RUNTIME_DIR", nullptr);
   env.Set("TMPDIR", nullptr);
   EXPECT_EQ(platform::StateFolder(), "/h/.local/state/tivel");
+  EXPECT_EQ(platform::CacheFolder(), "/h/.cache/tivel");
+  EXPECT_EQ(platform::DataFolder(), "/h/.local/share/tivel");
   EXPECT_EQ(platform::RuntimeFolder(), "/tmp");
   env.Set("XDG_STATE_HOME", "/s");
+  env.Set("XDG_CACHE_HOME", "/c");
+  env.Set("XDG_DATA_HOME", "/d");
   env.Set("XDG_RUNTIME_DIR", "/run/user/7");
   env.Set("TMPDIR", "/t");
   EXPECT_EQ(platform::StateFolder(), "/s/tivel");
+  EXPECT_EQ(platform::CacheFolder(), "/c/tivel");
+  EXPECT_EQ(platform::DataFolder(), "/d/tivel");
   EXPECT_EQ(platform::RuntimeFolder(), "/run/user/7");
   EXPECT_EQ(platform::TempFolder(), "/t");
 }

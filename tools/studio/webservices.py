@@ -35,6 +35,9 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import pages
+from webtypes import Reply
+
 MODES = ("normal", "slow", "silent", "truncated", "garbage", "empty")
 # Answers the login service can be told to give (see the login section below).
 LOGIN_MODES = ("S", "$", "C", "N", "W", "D", "P", "text", "big", "items", "unsafe-items", "plain")
@@ -44,12 +47,6 @@ KOREAN_TEXT = "안녕하세요, 티벨 라디오입니다.\n오늘의 노래: �
 CP949_ONLY_TEXT = "똠방각하\n"
 
 
-class Reply:
-    def __init__(self, body=b"", content_type="text/plain", status=200, headers=None):
-        self.body = body if isinstance(body, bytes) else body.encode("utf-8")
-        self.content_type = content_type
-        self.status = status
-        self.headers = headers or {}
 
 
 class Studio:
@@ -333,6 +330,7 @@ ROUTES = {
     "/test/echo": test_echo,
     "/test/html": test_html,
     "/test/status": test_status,
+    **pages.ROUTES,
 }
 
 

@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// Moves the top-level window of `widget` with the mouse until the left button is released,
+// as a press on a caption would: through the window manager where it offers a move, else by
+// following the pointer ourselves. The press may have landed anywhere (a web page, another
+// control); the drag follows the pointer wherever its events go. Does nothing when the left
+// button is not down.
+void StartWindowDrag(QWidget* widget);
+
+}  // namespace platform
