@@ -35,6 +35,8 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import onair_schedule
+
 MODES = ("normal", "slow", "silent", "truncated", "garbage", "empty")
 # Answers the login service can be told to give (see the login section below).
 LOGIN_MODES = ("S", "$", "C", "N", "W", "D", "P", "text", "big", "items", "unsafe-items", "plain")
@@ -114,7 +116,7 @@ def switch(studio, request):
     query = request["query"]
     endpoint = query.get("endpoint", [""])[0]
     mode = query.get("mode", [""])[0]
-    if not endpoint or mode not in MODES + LOGIN_MODES:
+    if not endpoint or mode not in MODES + LOGIN_MODES + onair_schedule.MODES:
         return Reply("ERR unknown mode", status=400)
     studio.set_switch(endpoint, mode)
     return Reply("OK")
@@ -334,6 +336,7 @@ ROUTES = {
     "/test/html": test_html,
     "/test/status": test_status,
 }
+ROUTES.update(onair_schedule.routes(Reply))
 
 
 # --- the server ------------------------------------------------------------------------
