@@ -35,6 +35,7 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import onair_schedule
 import pages
 from webtypes import Reply
 
@@ -111,7 +112,7 @@ def switch(studio, request):
     query = request["query"]
     endpoint = query.get("endpoint", [""])[0]
     mode = query.get("mode", [""])[0]
-    if not endpoint or mode not in MODES + LOGIN_MODES:
+    if not endpoint or mode not in MODES + LOGIN_MODES + onair_schedule.MODES:
         return Reply("ERR unknown mode", status=400)
     studio.set_switch(endpoint, mode)
     return Reply("OK")
@@ -332,6 +333,7 @@ ROUTES = {
     "/test/status": test_status,
     **pages.ROUTES,
 }
+ROUTES.update(onair_schedule.routes(Reply))
 
 
 # --- the server ------------------------------------------------------------------------
