@@ -24,6 +24,7 @@
 #include "RewindRules.h"
 #include "ScrollingTextLine.h"
 #include "ShellOpen.h"
+#include "SideAdWindow.h"
 #include "SkinButton.h"
 #include "SkinDescription.h"
 #include "StatusText.h"
@@ -332,6 +333,7 @@ int PlayerDialog::StartPlayer() {
 
   setWindowTitle(QStringLiteral("Kivo"));
   Log("StartTivel Call");
+  OpenOpenerPage();
 
   CPlayerConfig& cfg = Cfg();
   for (skin::PictureSlider* slider : {m_volume, m_volumeCompact}) {
@@ -706,11 +708,45 @@ void PlayerDialog::UpgradePrompt() {
 }
 
 void PlayerDialog::OpenUrl(const std::string& url) {
-  // The hidden opener page takes the address first once the web panes exist; until then,
-  // and whenever it fails, the desktop opens it. Only web addresses: the rest is refused and
-  // logged there.
   if (url.empty()) return;
-  platform::OpenAddress(url, [this](const std::string& line) { Log(line); });
+  const auto log = [this](const std::string& line) { Log(line); };
+  // Whatever the opener page would do with it, only web addresses leave the player.
+  if (!platform::IsWebAddress(url)) {
+    platform::OpenAddress(url, log);  // refuses and logs
+    return;
+  }
+  const QPointer<PlayerDialog> self(this);
+  if (m_openerPage && m_openerPage->LoginOpen(url, false)) return;
+  // The call serves events while it waits; the window may be gone after it.
+  if (self) platform::OpenAddress(url, log);
+}
+
+web::WebPageOwner::Programme PlayerDialog::CurrentProgramme() const {
+  return {m_programId, m_programTitle, m_programHomeUrl};
+}
+
+// The broadcaster's opener page, through which the player opens addresses: invisible, and
+// loaded once the listener is logged on, so the web engine never delays the log-on.
+void PlayerDialog::OpenOpenerPage() {
+  if (m_openerPage) return;
+  m_openerPage = new web::WebPageWindow(this, [this](const std::string& line) { Log(line); });
+  m_openerPage->SetOwner(this);
+  m_openerPage->setGeometry(0, 0, 0, 0);
+  m_openerPage->SetPageUrl(m_host.Hosts().WebServer() + "/player/winopener.html");
+  m_openerPage->Open();
+}
+
+void PlayerDialog::OpenSideAd() {
+  if (m_sideAd) return;
+  m_sideAd = new SideAdWindow(this, m_host.Hosts().WebServer() + "/player/kivoStarAd.asp",
+                              [this](const std::string& line) { Log(line); });
+  KeepSideAdBeside();
+}
+
+void PlayerDialog::KeepSideAdBeside() {
+  if (!m_sideAd) return;
+  m_sideAd->FollowPlayer(frameGeometry());
+  m_sideAd->ShowWithPlayer(isVisible() && !isMinimized());
 }
 
 // Runs on the plug-in's streaming thread: stores the numbers and hands the rest (the log
@@ -868,6 +904,10 @@ platform::LResult PlayerDialog::OnMessage(uint32_t message, platform::WParam wPa
       case skin::kMsgSliderMoved:
         OnSliderReleased();
         return 0;
+      case kMsgViewRadioMode:
+        // This player has no visible radio; the request is only recorded.
+        Log("ViewRadio mode " + std::to_string(wParam) + " (no visible radio in this player)");
+        return 0;
       case kMsgStoryAnswer:
       case kMsgMemoSwitchedOff:
         // The story box and the memo notices answer these once they exist.
@@ -986,7 +1026,7 @@ void PlayerDialog::OnTimer(uint32_t timerId) {
       return;
     case kTimerSideAd:
       KillTimer(kTimerSideAd);
-      // The side advertisement window opens here once the web windows exist.
+      OpenSideAd();
       return;
     default:
       skin::SkinnedWindow::OnTimer(timerId);
@@ -1045,10 +1085,22 @@ void PlayerDialog::ReapplyDockedEdges() {
 
 void PlayerDialog::moveEvent(QMoveEvent* event) {
   skin::SkinnedWindow::moveEvent(event);
-  if (Cfg().MoveFree) return;
-  ScreenRect rect = WindowRect();
-  m_dockedEdges = ClampToWorkArea(rect, m_workArea);
-  MoveTo(rect);
+  if (!Cfg().MoveFree) {
+    ScreenRect rect = WindowRect();
+    m_dockedEdges = ClampToWorkArea(rect, m_workArea);
+    MoveTo(rect);
+  }
+  KeepSideAdBeside();
+}
+
+void PlayerDialog::showEvent(QShowEvent* event) {
+  skin::SkinnedWindow::showEvent(event);
+  KeepSideAdBeside();
+}
+
+void PlayerDialog::hideEvent(QHideEvent* event) {
+  skin::SkinnedWindow::hideEvent(event);
+  KeepSideAdBeside();
 }
 
 void PlayerDialog::mousePressEvent(QMouseEvent* event) {

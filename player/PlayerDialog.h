@@ -16,10 +16,12 @@
 #include "RecDlg.h"
 #include "SkinnedWindow.h"
 #include "TrayIconTicker.h"
+#include "WebPageWindow.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class SideAdWindow;
 
 namespace skin {
 class PictureSlider;
@@ -38,6 +40,7 @@ struct SkinElement;
 // public operations and posted commands (1003..1005 select channels). Everything runs on the
 // UI thread except OnRecTime, which the time-shift hub may call from a streaming thread.
 class PlayerDialog : public skin::SkinnedWindow,
+                     public web::WebPageOwner,
                      private player::MediaPlayerEvents,
                      private CRecDlgOwner {
   Q_OBJECT
@@ -47,6 +50,8 @@ class PlayerDialog : public skin::SkinnedWindow,
   static constexpr uint32_t kMsgTrayTick = platform::kWmUser + 101;        // 1125
   static constexpr uint32_t kMsgStoryAnswer = platform::kWmUser + 88;      // 1112
   static constexpr uint32_t kMsgMemoSwitchedOff = platform::kWmUser + 44;  // 1068
+  // A page asked for the visible-radio mode (wParam 0 off, 1 on, 2 with the board).
+  static constexpr uint32_t kMsgViewRadioMode = web::WebPageWindow::kMsgViewRadioMode;  // 2258
   // A time-shift report handed from the streaming thread to the UI thread: wParam the state
   // (high 32 bits) and position (low 32 bits), lParam the total.
   static constexpr uint32_t kMsgRecTime = platform::kWmUser + 160;  // 1184
@@ -102,9 +107,21 @@ class PlayerDialog : public skin::SkinnedWindow,
   void HidePlayer();
 
   // Opens an address for the listener: the log-on's "URL:" items, the broadcaster's pop-up
-  // answers, the skin's and the programme's home pages. Only http and https addresses open;
-  // anything else is refused and logged.
+  // answers, the skin's and the programme's home pages. The broadcaster's opener page opens
+  // it; before that page is there, or when it fails, the desktop does. Only http and https
+  // addresses open; anything else is refused and logged.
   void OpenUrl(const std::string& url);
+
+  // What the broadcaster's pages may ask of the player (page commands).
+  platform::WindowBase& OwnerWindow() override { return *this; }
+  void SetLowerPaneMode(int mode) override { m_lowerPaneMode = mode; }
+  Programme CurrentProgramme() const override;
+  int LowerPaneMode() const { return m_lowerPaneMode; }
+
+  // The hidden opener page (null until the log-on succeeded) and the side advertisement
+  // (null until its timer ran).
+  web::WebPageWindow* OpenerPage() const { return m_openerPage; }
+  SideAdWindow* SideAd() const { return m_sideAd; }
 
   // The time-shift bridge's report: (first, position, total) seconds. Safe from any thread.
   void OnRecTime(int32_t state, int32_t position, int32_t total);
@@ -141,6 +158,8 @@ class PlayerDialog : public skin::SkinnedWindow,
   void OnTimer(uint32_t timerId) override;
 
   void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -190,6 +209,9 @@ class PlayerDialog : public skin::SkinnedWindow,
   void TrayTick(platform::WParam wParam, platform::LParam lParam);
   void NowPlayingLookup();
   void SetTopmost(bool topmost);
+  void OpenOpenerPage();
+  void OpenSideAd();
+  void KeepSideAdBeside();
 
   ScreenRect ComputeWorkArea() const;
   ScreenRect WindowRect() const;
@@ -235,7 +257,11 @@ class PlayerDialog : public skin::SkinnedWindow,
   std::string m_programHomeUrl;
   std::array<std::string, kChannels.size()> m_musicNames;
   int16_t m_visibleRadio = 0;
-  CRecDlg* m_RecDlg = nullptr;  // a child: destroyed with the window
+  int m_lowerPaneMode = 0;  // 0 story box, 1 music list
+
+  web::WebPageWindow* m_openerPage = nullptr;  // a child: destroyed with the window
+  SideAdWindow* m_sideAd = nullptr;            // likewise
+  CRecDlg* m_RecDlg = nullptr;                 // a child: destroyed with the window
   bool m_rewindPanelVisible = false;
 
   ScreenRect m_workArea;

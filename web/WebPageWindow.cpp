@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -60,8 +61,7 @@ class PagePane : public QWebEngineView {
 
    protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-      return m_pane->m_window->BeforeNavigate(url, isMainFrame,
-                                              type == NavigationTypeFormSubmitted);
+      return m_pane->m_window->BeforeNavigate(m_pane, url, type, isMainFrame);
     }
     QWebEnginePage* createWindow(WebWindowType) override {
       return new NewWindowCatcher(profile(), this, m_pane->m_window->m_log);
@@ -134,6 +134,13 @@ void WebPageWindow::Open() {
   if (!m_pagePane) {
     m_pagePane = MakePane(kPagePaneId);
     connect(m_pagePane, &QWebEngineView::loadFinished, this, &WebPageWindow::OnPageLoadFinished);
+    connect(m_pagePane, &QWebEngineView::urlChanged, this, [this] { m_awaitingCommit = false; });
+    connect(m_pagePane->page(), &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) {
+              if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus &&
+                  Text(info.url()) == Text(QUrl(QString::fromStdString(m_currentUrl))))
+                m_programLoadStarted = true;
+            });
   }
   if (!m_coverUrl.empty()) {
     if (!m_coverPane) {
@@ -164,7 +171,13 @@ void WebPageWindow::NavigateTo(const std::string& url, bool force) {
   if (!force && !m_forceReload && url == m_currentUrl) return;
   m_frameLog.clear();
   m_topFramePending = true;
+  m_awaitingCommit = true;
+  m_programLoadStarted = false;
+  m_reissued = false;
   m_currentUrl = url;
+  // A navigation the old document started is dropped first, or it could still replace the
+  // program's page when it completes.
+  m_pagePane->stop();
   m_pagePane->load(QUrl(QString::fromStdString(url)));
 }
 
@@ -211,7 +224,7 @@ void WebPageWindow::RefreshPage() {
   if (m_pagePane && !m_pagePane->url().isEmpty()) m_pagePane->reload();
 }
 
-bool WebPageWindow::BeforeNavigate(const QUrl& url, bool mainFrame, bool formSubmission) {
+bool WebPageWindow::BeforeNavigate(PagePane* pane, const QUrl& url, int type, bool mainFrame) {
   // The engine lower-cases the scheme ("event:DRAG"); the rest keeps its case.
   const std::string address = url.toString().toStdString();
   if (IsPageCommandAddress(address)) {
@@ -230,8 +243,18 @@ bool WebPageWindow::BeforeNavigate(const QUrl& url, bool mainFrame, bool formSub
     });
     return false;
   }
+  // Until the address the program sent has replaced the old document, that document may not
+  // send the pane elsewhere: a page that navigates in a loop would otherwise win every time.
+  if (pane == m_pagePane && mainFrame && m_awaitingCommit &&
+      type != QWebEnginePage::NavigationTypeTyped &&
+      type != QWebEnginePage::NavigationTypeRedirect &&
+      type != QWebEnginePage::NavigationTypeReload) {
+    Log("page navigation ignored while loading " + m_currentUrl + ": " + Text(url));
+    return false;
+  }
   // The engine does not show a navigation's post data or headers; a submitted form is the
   // one navigation that may carry them, so it is not recorded.
+  const bool formSubmission = type == QWebEnginePage::NavigationTypeFormSubmitted;
   if (address.size() >= 4 &&
       QString::fromStdString(address.substr(0, 4))
               .compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
@@ -294,6 +317,15 @@ void WebPageWindow::StartDrag(QWidget* window) {
 }
 
 void WebPageWindow::OnPageLoadFinished(bool ok) {
+  if (m_awaitingCommit && !m_programLoadStarted && !m_reissued) {
+    // A load the old document had started ended after the program asked for its page, and
+    // took the program's request with it: ask once more.
+    m_reissued = true;
+    Log("page load lost to the old page's own navigation; loading again: " + m_currentUrl);
+    m_pagePane->load(QUrl(QString::fromStdString(m_currentUrl)));
+    return;
+  }
+  m_awaitingCommit = false;
   if (!ok) {
     // A failed navigation, or one a page command cancelled: the pane keeps its content.
     LayOut();

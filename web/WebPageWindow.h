@@ -131,7 +131,7 @@ class WebPageWindow : public platform::WindowBase {
 
   PagePane* MakePane(uint32_t id);
   // The check before every navigation of either pane; false cancels it.
-  bool BeforeNavigate(const QUrl& url, bool mainFrame, bool formSubmission);
+  bool BeforeNavigate(PagePane* pane, const QUrl& url, int type, bool mainFrame);
   void RunPageCommand(const PageCommand& command);
   void OnPageLoadFinished(bool ok);
   void OnCoverLoadFinished(bool ok);
@@ -151,6 +151,9 @@ class WebPageWindow : public platform::WindowBase {
   std::string m_pendingHtml;
   PageCall m_pendingCall;
   bool m_topFramePending = false;
+  bool m_awaitingCommit = false;      // the program's navigation has not replaced the document yet
+  bool m_programLoadStarted = false;  // the engine began loading the program's address
+  bool m_reissued = false;
   bool m_forceReload = false;
   std::map<std::string, FrameRecord> m_frameLog;
 };

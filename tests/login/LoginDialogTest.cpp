@@ -649,6 +649,7 @@ TEST_F(UnreachableLoginTest, LogOffNoticeEndsQuietly) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  web::PrepareWebEngine();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -25,10 +25,12 @@
 #include "PictureSlider.h"
 #include "PlayerConfig.h"
 #include "PlayerDialog.h"
+#include "SideAdWindow.h"
 #include "SkinButton.h"
 #include "SkinDescription.h"
 #include "StatusText.h"
 #include "StreamToken.h"
+#include "WebEngineStart.h"
 
 namespace {
 
@@ -472,6 +474,64 @@ TEST_F(PlayerWindow, SkinHomeOpensOnlyWebAddresses) {
   }
 }
 
+TEST_F(PlayerWindow, SideAdvertisementStaysBesideThePlayerAndFollowsItsVisibility) {
+  Start();
+  EXPECT_EQ(dialog->SideAd(), nullptr);
+  dialog->PostMessage(platform::kWmTimer, PlayerDialog::kTimerSideAd);
+  Pump();
+  SideAdWindow* ad = dialog->SideAd();
+  ASSERT_NE(ad, nullptr);
+  EXPECT_FALSE(dialog->TimerArmed(PlayerDialog::kTimerSideAd));
+  const auto beside = [&] {
+    return ad->pos() == QPoint(dialog->x() - ad->width() - SideAdWindow::kGap, dialog->y());
+  };
+  EXPECT_TRUE(ad->isVisible());
+  EXPECT_TRUE(beside());
+  EXPECT_TRUE(ad->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+  dialog->move(dialog->x() + 40, dialog->y() + 25);
+  Pump();
+  EXPECT_TRUE(beside());
+
+  dialog->HidePlayer();
+  Pump();
+  EXPECT_FALSE(ad->isVisible());
+  dialog->ShowPlayer();
+  Pump();
+  EXPECT_TRUE(ad->isVisible());
+
+  // Closed by the listener: it stays closed through hiding and showing, and a second timer
+  // makes no second window.
+  const QPointF close = ad->CloseControl().center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, close, ad->mapToGlobal(close), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+    QApplication::sendEvent(ad, &event);
+  }
+  EXPECT_FALSE(ad->isVisible());
+  EXPECT_TRUE(ad->ClosedByListener());
+  dialog->HidePlayer();
+  dialog->ShowPlayer();
+  dialog->PostMessage(platform::kWmTimer, PlayerDialog::kTimerSideAd);
+  Pump();
+  EXPECT_EQ(dialog->SideAd(), ad);
+  EXPECT_FALSE(ad->isVisible());
+}
+
+TEST_F(PlayerWindow, PageCommandsReachThePlayerThroughItsOwnerSide) {
+  Start();
+  // The opener page exists once the listener is logged on, owned by the player.
+  ASSERT_NE(dialog->OpenerPage(), nullptr);
+  EXPECT_EQ(dialog->OpenerPage()->size(), QSize(0, 0));
+  host.log.clear();
+  dialog->SendMessage(PlayerDialog::kMsgViewRadioMode, 2);
+  EXPECT_NE(std::find(host.log.begin(), host.log.end(),
+                      "ViewRadio mode 2 (no visible radio in this player)"),
+            host.log.end());
+  dialog->SetLowerPaneMode(1);
+  EXPECT_EQ(dialog->LowerPaneMode(), 1);
+}
+
 TEST_F(PlayerWindow, RecordedTimesAreOnlyStored) {
   Start();
   dialog->OnRecTime(3, 40, 120);
@@ -626,6 +686,7 @@ TEST_F(PlayerWindowPlaying, PlayStateReachesStatusLineAndTrayIcon) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  web::PrepareWebEngine();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
