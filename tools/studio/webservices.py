@@ -35,6 +35,8 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import onair_items
+
 MODES = ("normal", "slow", "silent", "truncated", "garbage", "empty")
 # Answers the login service can be told to give (see the login section below).
 LOGIN_MODES = ("S", "$", "C", "N", "W", "D", "P", "text", "big", "items", "unsafe-items", "plain")
@@ -334,6 +336,7 @@ ROUTES = {
     "/test/html": test_html,
     "/test/status": test_status,
 }
+ROUTES.update(onair_items.ROUTES)
 
 
 # --- the server ------------------------------------------------------------------------
