@@ -16,6 +16,7 @@ namespace player {
 struct ScriptCommandText {
   std::string type;
   std::string param;  // decoded bytes, exactly as sent
+  bool operator==(const ScriptCommandText&) const = default;
 };
 
 std::optional<ScriptCommandText> ParseScriptTitle(std::string_view title);

@@ -399,6 +399,8 @@ def send_title(workdir: pathlib.Path, channel, title: str) -> None:
 def send(workdir: pathlib.Path, channel, type: str, param: str | bytes) -> None:  # noqa: A002
     """Sends one script command on a channel's stream."""
     send_title(workdir, channel, script_title(type, param))
+    import onair_items  # the web server's memory of what went on air; it imports this module
+    onair_items.record(pathlib.Path(workdir).resolve(), channel, type, param)
 
 
 # ---- the source client of one channel ---------------------------------------------------

@@ -35,6 +35,7 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import onair_items
 import onair_schedule
 import pages
 from webtypes import Reply
@@ -334,6 +335,7 @@ ROUTES = {
     **pages.ROUTES,
 }
 ROUTES.update(onair_schedule.routes(Reply))
+ROUTES.update(onair_items.ROUTES)
 
 
 # --- the server ------------------------------------------------------------------------

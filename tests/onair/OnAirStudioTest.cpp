@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FetchWebText.h"
+#include "ProgrammePanes.h"
+#include "ScriptCommandHandler.h"
+#include "SomItemAnswer.h"
+#include "StudioSuite.h"
+#include "TimeParameter.h"
+
+namespace {
+
+// The studio's web server remembers what went on air; the player reads it back at start-up
+// and on the music-list pane.
+class OnAirStudio : public StudioSuite<> {
+ protected:
+  // What the channels record when they send a command, without a running channel.
+  static void Record(const std::string& channel, const std::string& type,
+                     const std::string& param) {
+    ASSERT_EQ(RunProgram({"python3", (SourceDir() / "tools/studio/onair_items.py").string(),
+                          "record", "--dir", s_studio->Dir().string(), channel, type, param}),
+              0);
+  }
+
+  static std::string Fetch(const std::string& address, long* bytes = nullptr) {
+    std::string text;
+    const long read = FetchWebText(AddTimeParameter(address), text, 1024, [] {});
+    if (bytes) *bytes = read;
+    return text;
+  }
+
+  // The start-up replay as the player window runs it.
+  static NowPlayingStore Replay(const ScriptCommandContext& context) {
+    long bytes = 0;
+    const std::string text = Fetch(SomItemAddress(s_studio->BaseUrl()), &bytes);
+    NowPlayingStore store{};
+    const ScriptCommandHandler handler;
+    for (const auto& command : ParseSomItemAnswer(bytes, text).commands)
+      handler.OnScriptCommand(command.type, command.param, context, store);
+    return store;
+  }
+};
+
+TEST_F(OnAirStudio, TheLastNowPlayingCommandOfEachChannelIsReplayed) {
+  const ScriptCommandContext context{false, 0, "TL_CITY", "demo"};
+  long bytes = -1;
+  Fetch(SomItemAddress(s_studio->BaseUrl()), &bytes);
+  EXPECT_EQ(bytes, 0) << "nothing went on air yet";
+
+  Record("quentasfm", "0001", "TOLO\v\vFirst Tune\vTL_CITY");
+  Record("TOLO", "0001", "TOLO\vCity Lights - 09:00\vCity Lights\vTL_CITY");
+  Record("tolo", "0003", "TOLO\vfrom\va note is not now playing");
+  Record("0", "0001", "VEXA\v봄날 - 09:01\v봄날");
+  Record("quentaDUNA", "0001", "RDUNA\vx\vStar Night\vOTHER");
+
+  const NowPlayingStore store = Replay(context);
+  EXPECT_EQ(store[0], (NowPlayingItem{"봄날", "봄날 - 09:01"}));
+  EXPECT_EQ(store[1], (NowPlayingItem{"City Lights", "City Lights - 09:00"}));
+  EXPECT_EQ(store[2].musicName, "Star Night") << "stored although foreign";
+  EXPECT_EQ(Fetch(SomItemAddress(s_studio->BaseUrl())),
+            "0001 VEXA\v봄날 - 09:01\v봄날\r\n"
+            "0001 TOLO\vCity Lights - 09:00\vCity Lights\vTL_CITY\r\n"
+            "0001 RDUNA\vx\vStar Night\vOTHER\r\n");
+}
+
+TEST_F(OnAirStudio, ABrokenAnswerShowsNothing) {
+  const ScriptCommandContext context{false, 0, "", "demo"};
+  for (const char* mode : {"garbage", "empty", "truncated"}) {
+    SCOPED_TRACE(mode);
+    s_studio->Switch("/SomItem.asp", mode);
+    long bytes = 0;
+    const std::string text = Fetch(SomItemAddress(s_studio->BaseUrl()), &bytes);
+    const ScriptCommandHandler handler;
+    NowPlayingStore store{};
+    for (const auto& command : ParseSomItemAnswer(bytes, text).commands)
+      for (const ScriptEffect& effect :
+           handler.OnScriptCommand(command.type, command.param, context, store))
+        EXPECT_TRUE(effect.kind == ScriptEffect::Kind::Log ||
+                    effect.kind == ScriptEffect::Kind::RefreshProgrammeDisplay);
+  }
+}
+
+TEST_F(OnAirStudio, TheMusicListListsWhatWentOnAirAndTheProgrammesPlaylist) {
+  Record("TOLO", "0001", "TOLO\vd\vNight <Drive> & Co\vTL_CITY");
+  const std::string page = Fetch(MusicListAddress(s_studio->BaseUrl(), "TL_CITY"));
+  EXPECT_NE(page.find("<title>톨로 시티 라이트</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("Night &lt;Drive&gt; &amp; Co"), std::string::npos) << page;
+  EXPECT_NE(page.find("Long Road Home"), std::string::npos) << page;
+  EXPECT_LT(page.find("Night &lt;Drive&gt;"), page.find("Long Road Home"))
+      << "what went on air comes first";
+
+  const std::string unknown = Fetch(MusicListAddress(s_studio->BaseUrl(), "NO SUCH <ID>"));
+  EXPECT_NE(unknown.find("선곡 정보가 없습니다."), std::string::npos) << unknown;
+  EXPECT_NE(unknown.find("NO SUCH &lt;ID&gt;"), std::string::npos) << unknown;
+}
+
+}  // namespace
