@@ -31,6 +31,8 @@ import time
 
 import channels
 
+from webtypes import Reply
+
 RECORDS = "onair-items.json"
 NOW_PLAYING = "0001"
 # The music a programme page lists of what went on air, newest first.
@@ -130,8 +132,7 @@ def som_list_page(workdir, programme_id):
 # --- web routes (joined to webservices.ROUTES) -----------------------------------------
 
 def _reply(*args, **kwargs):
-    import webservices  # imported late: webservices imports this module
-    return webservices.Reply(*args, **kwargs)
+    return Reply(*args, **kwargs)
 
 
 def som_item(studio, request):
