@@ -721,6 +721,13 @@ void PlayerDialog::OpenUrl(const std::string& url) {
   if (self) platform::OpenAddress(url, log);
 }
 
+// $TIVEL_NO_WEB_PAGES keeps the broadcaster's pages (and with them the web engine) away, for
+// measuring what they cost and for desktops where the engine cannot run; addresses then
+// open on the desktop.
+bool PlayerDialog::PagesWanted() {
+  return qEnvironmentVariableIsEmpty("TIVEL_NO_WEB_PAGES");
+}
+
 web::WebPageOwner::Programme PlayerDialog::CurrentProgramme() const {
   return {m_programId, m_programTitle, m_programHomeUrl};
 }
@@ -728,7 +735,7 @@ web::WebPageOwner::Programme PlayerDialog::CurrentProgramme() const {
 // The broadcaster's opener page, through which the player opens addresses: invisible, and
 // loaded once the listener is logged on, so the web engine never delays the log-on.
 void PlayerDialog::OpenOpenerPage() {
-  if (m_openerPage) return;
+  if (m_openerPage || !PagesWanted()) return;
   m_openerPage = new web::WebPageWindow(this, [this](const std::string& line) { Log(line); });
   m_openerPage->SetOwner(this);
   m_openerPage->setGeometry(0, 0, 0, 0);
@@ -737,7 +744,7 @@ void PlayerDialog::OpenOpenerPage() {
 }
 
 void PlayerDialog::OpenSideAd() {
-  if (m_sideAd) return;
+  if (m_sideAd || !PagesWanted()) return;
   m_sideAd = new SideAdWindow(this, m_host.Hosts().WebServer() + "/player/kivoStarAd.asp",
                               [this](const std::string& line) { Log(line); });
   KeepSideAdBeside();

@@ -209,6 +209,7 @@ class PlayerDialog : public skin::SkinnedWindow,
   void TrayTick(platform::WParam wParam, platform::LParam lParam);
   void NowPlayingLookup();
   void SetTopmost(bool topmost);
+  static bool PagesWanted();
   void OpenOpenerPage();
   void OpenSideAd();
   void KeepSideAdBeside();

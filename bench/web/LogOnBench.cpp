@@ -189,7 +189,7 @@ long PssKb(int pid) {
   return 0;
 }
 
-void PrintTreePss(int root) {
+double PrintTreePss(int root, const char* what) {
   const std::vector<ProcessInfo> all = Processes();
   std::vector<int> tree{root};
   for (size_t i = 0; i < tree.size(); ++i)
@@ -204,8 +204,9 @@ void PrintTreePss(int root) {
     total += kb;
     std::printf("  %-16s pid %-7d PSS %7.1f MB\n", name.c_str(), pid, kb / 1024.0);
   }
-  std::printf("PSS of tivel and its %zu child process(es) while playing, no page shown: %.1f MB\n",
-              tree.size() - 1, total / 1024.0);
+  std::printf("PSS of tivel and its %zu child process(es) while playing, %s: %.1f MB\n",
+              tree.size() - 1, what, total / 1024.0);
+  return total / 1024.0;
 }
 
 // Whether `pid` holds an open TCP connection to `port` on loopback (its socket inodes against
@@ -232,9 +233,16 @@ bool ConnectedTo(int pid, int port) {
   return false;
 }
 
+// Whether the studio logged a request for `path`.
+bool StudioServed(const Sandbox& box, const std::string& path) {
+  return ReadFile((box.Studio() / "requests.log").string()).find("\"path\": \"" + path + "\"") !=
+         std::string::npos;
+}
+
 // Starts the real program logged on by its saved settings, waits until it listens to the
-// studio's media server, and prints the process tree's PSS.
-void MeasurePlayingPss(const Sandbox& box) {
+// studio's media server (and, with `pages`, until the opener page and the side
+// advertisement have loaded), and prints the process tree's PSS.
+double MeasurePlayingPss(const Sandbox& box, bool pages) {
   Switch(box, kLogPath, "normal");
   {
     CPlayerConfig cfg;
@@ -244,6 +252,7 @@ void MeasurePlayingPss(const Sandbox& box) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const auto& [name, value] : box.Environment())
     env.insert(QString::fromStdString(name), QString::fromStdString(value));
+  if (!pages) env.insert(QStringLiteral("TIVEL_NO_WEB_PAGES"), QStringLiteral("1"));
   const fs::path bin = ProgramFolder();
   // Registered as an install registers them, so the first start finds the time-shift hub.
   for (const char* library : {"libgateway.so", "libspoolax.so"}) {
@@ -260,11 +269,12 @@ void MeasurePlayingPss(const Sandbox& box) {
   tivel.start(QString::fromStdString((bin / "tivel").string()), {});
   if (!tivel.waitForStarted(10'000)) {
     std::printf("tivel did not start\n");
-    return;
+    return 0;
   }
   const std::string media = BroadcasterHosts(box.Studio() / "broadcaster.ini").MediaServer();
   const int mediaPort = std::atoi(media.substr(media.rfind(':') + 1).c_str());
   const int pid = static_cast<int>(tivel.processId());
+  double figure = 0;
   QElapsedTimer waited;
   waited.start();
   while (!ConnectedTo(pid, mediaPort) && waited.elapsed() < 60'000 &&
@@ -273,15 +283,21 @@ void MeasurePlayingPss(const Sandbox& box) {
   if (tivel.state() != QProcess::Running || !ConnectedTo(pid, mediaPort)) {
     std::printf("tivel did not start playing within 60 s\n");
   } else {
-    // Let the pipeline reach its steady state before the figure is read.
+    while (pages && waited.elapsed() < 60'000 &&
+           !(StudioServed(box, "/player/winopener.html") &&
+             StudioServed(box, "/player/kivoStarAd.asp")))
+      tivel.waitForFinished(100);
+    // Let the pipeline and the pages reach their steady state before the figure is read.
     tivel.waitForFinished(5000);
-    PrintTreePss(pid);
+    figure = PrintTreePss(pid, pages ? "opener page and side advertisement loaded"
+                                     : "without pages (TIVEL_NO_WEB_PAGES)");
   }
   tivel.terminate();
   if (!tivel.waitForFinished(20'000)) {
     tivel.kill();
     tivel.waitForFinished(5000);
   }
+  return figure;
 }
 
 }  // namespace
@@ -314,7 +330,14 @@ int main(int argc, char** argv) {
   if (Studio(start)) {
     for (const char* mode : {"silent", "slow"}) MeasureLogOn(box, mode);
     MeasureSlowAnswer(box);
-    if (pss) MeasurePlayingPss(box);
+    if (pss) {
+      const double without = MeasurePlayingPss(box, false);
+      const double with = MeasurePlayingPss(box, true);
+      std::printf(
+          "PSS while playing: %.1f MB without pages, %.1f MB with the opener page and "
+          "the side advertisement (+%.1f MB)\n",
+          without, with, with - without);
+    }
   } else {
     std::printf("the studio did not start\n");
   }
