@@ -1,16 +1,13 @@
 #include "VelumoAboutDlg.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
 namespace popup {
 namespace {
 
-constexpr QRect kIconRect{14, 14, 32, 32};
-constexpr QRect kVersionRect{60, 14, 200, 18};
-constexpr QRect kAboutRect{60, 34, 200, 18};
-constexpr QRect kOkRect{196, 62, 64, 24};
-constexpr QSize kSize{274, 98};
+constexpr int kIconSize = 32;
 
 }  // namespace
 
@@ -18,22 +15,27 @@ VelumoAboutDlg::VelumoAboutDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QString::number(kDialogId));
   setWindowTitle(QStringLiteral("Velumo 정보"));
-  setFixedSize(kSize);
 
   auto* icon = new QLabel(this);
-  icon->setGeometry(kIconRect);
-  icon->setPixmap(windowIcon().pixmap(kIconRect.size()));
-
+  icon->setPixmap(windowIcon().pixmap(kIconSize, kIconSize));
+  icon->setAlignment(Qt::AlignTop);
   m_version = new QLabel(QStringLiteral("Velumo 버전 1.0"), this);
-  m_version->setGeometry(kVersionRect);
-  m_about = new QLabel(QStringLiteral("키보 라디오의 마무리 안내를 보여 주는 창"), this);
-  m_about->setGeometry(kAboutRect);
-
+  m_about = new QLabel(QStringLiteral("키보 라디오가 끝날 때 마무리 인사를 보여 줍니다."), this);
   m_ok = new QPushButton(QStringLiteral("확인"), this);
   m_ok->setObjectName(QString::number(kIdOk));
-  m_ok->setGeometry(kOkRect);
   m_ok->setDefault(true);
   connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  // Laid out around the texts, so they fit whatever font the desktop gives them.
+  auto* layout = new QGridLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->setContentsMargins(14, 14, 14, 12);
+  layout->setHorizontalSpacing(14);
+  layout->addWidget(icon, 0, 0, 2, 1);
+  layout->addWidget(m_version, 0, 1);
+  layout->addWidget(m_about, 1, 1);
+  layout->addWidget(m_ok, 2, 1, Qt::AlignRight);
+  layout->setRowMinimumHeight(2, 34);
 }
 
 }  // namespace popup

@@ -206,6 +206,12 @@ void VelumoDlg::paintEvent(QPaintEvent* event) {
   }
   QPainter painter(this);
   painter.fillRect(rect(), QBrush(m_pattern));
+  // A hairline along the rounded edge keeps the pale window apart from a pale desktop.
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(kLine, 1.0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerSize / 2.0,
+                          kCornerSize / 2.0);
 }
 
 void VelumoDlg::mousePressEvent(QMouseEvent* event) {

@@ -113,6 +113,7 @@ class Answerer {
  public:
   struct About {
     QString title, version, about, button;
+    bool textsFit;
   };
 
   Answerer() {
@@ -137,8 +138,14 @@ class Answerer {
     auto* about = qobject_cast<popup::VelumoAboutDlg*>(QApplication::activeModalWidget());
     if (!about || about == m_lastAbout) return;
     m_lastAbout = about;
+    bool fit = true;
+    for (const QWidget* text :
+         {static_cast<QWidget*>(about->VersionLine()), static_cast<QWidget*>(about->AboutLine()),
+          static_cast<QWidget*>(about->OkButton())})
+      fit = fit && text->width() >= text->sizeHint().width() &&
+            about->rect().contains(text->geometry());
     abouts.push_back({about->windowTitle(), about->VersionLine()->text(),
-                      about->AboutLine()->text(), about->OkButton()->text()});
+                      about->AboutLine()->text(), about->OkButton()->text(), fit});
     if (onAbout)
       onAbout(about);
     else
@@ -353,6 +360,7 @@ TEST_F(VelumoDlgTest, WindowMenuCommandsShowTheAboutBoxMinimiseOrClose) {
       EXPECT_EQ(answerer.abouts[0].version, "Velumo 버전 1.0");
       EXPECT_FALSE(answerer.abouts[0].about.isEmpty());
       EXPECT_EQ(answerer.abouts[0].button, "확인");
+      EXPECT_TRUE(answerer.abouts[0].textsFit);
     }
     EXPECT_EQ(window->isMinimized(), c.minimised);
     EXPECT_EQ(Closed(*window), c.closes);
