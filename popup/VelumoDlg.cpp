@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@ namespace popup {
 namespace {
 
 const QString kPatternPicture = QStringLiteral(":/builtin/1111.png");
+// The player's icon: the popup is part of the same program family and has none of its own.
 const QString kIconPicture = QStringLiteral(":/builtin/icon/144.png");
 
 // The built-in skin's colours.
