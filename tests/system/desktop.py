@@ -120,6 +120,15 @@ class Desktop(contextlib.ExitStack):
                        check=True, timeout=30, capture_output=True)
         return path
 
+    def pixel(self, window, point, path):
+        """The colour of a window's pixel, from a screenshot kept at `path` (a .ppm)."""
+        self.screenshot(path, window)
+        data = pathlib.Path(path).read_bytes()
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+        size = 1 if int(header.group(3)) < 256 else 2  # bytes per sample, high byte first
+        at = header.end() + 3 * size * (point[1] * int(header.group(1)) + point[0])
+        return tuple(data[at + i * size] for i in range(3))
+
     def _end_all(self):
         for proc in reversed(self.procs):
             if proc.poll() is None:

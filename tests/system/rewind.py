@@ -42,13 +42,7 @@ class RewindPlayer(first_playable.Player):
 
     def pixel(self, point):
         """The colour of a player window pixel, from a screenshot."""
-        path = self.work / "window.ppm"
-        self.desk.screenshot(path, self.window)
-        data = path.read_bytes()
-        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-        size = 1 if int(header.group(3)) < 256 else 2  # bytes per sample, high byte first
-        at = header.end() + 3 * size * (point[1] * int(header.group(1)) + point[0])
-        return tuple(data[at + i * size] for i in range(3))
+        return self.desk.pixel(self.window, point, self.work / "window.ppm")
 
     def panel_shown(self):
         r, g, b = self.pixel(PANEL_TITLE)
