@@ -76,11 +76,35 @@ bool CHideMainFrame::Create() {
 }
 
 void CHideMainFrame::OnCreate() {
-  // The reservations are loaded here once they exist.
+  LoadSchedule();
   if (CreatePlayerWindow() == -1) PostCommand(kCmdExit);
   if (m_pDlg) skin::SetWindowOpacity(m_pDlg.get(), m_Cfg.nTrans);
   // The reservation timers are armed here once they exist.
   PostMessage(platform::kWmActivateApp, 1, 0);
+}
+
+// Reloads the schedules when due; the reservation marks follow once reservations exist.
+// Nothing that goes wrong here may stop the start-up.
+void CHideMainFrame::LoadSchedule() {
+  try {
+    m_Schedule.LoadSchedules();
+  } catch (...) {
+  }
+}
+
+std::vector<ProgrammeEntry> CHideMainFrame::TodaySchedule(int channel) const {
+  std::vector<ProgrammeEntry> programmes;
+  for (const ScheduleEntry& entry : m_Schedule.List(ScheduleList::Today, channel)) {
+    ProgrammeEntry programme;
+    if (entry.m_dtStart) programme.start = ToTimeT(*entry.m_dtStart);
+    programme.name = entry.m_strName;
+    programme.secondName = entry.SecondName();
+    programme.homeUrl = entry.HomeUrl();
+    programme.programId = entry.m_strPrgID;
+    programme.visibleRadio = entry.VisibleRadio();
+    programmes.push_back(std::move(programme));
+  }
+  return programmes;
 }
 
 int CHideMainFrame::CreatePlayerWindow() {

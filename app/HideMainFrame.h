@@ -9,6 +9,7 @@
 #include "GatewayConnection.h"
 #include "PlayerConfig.h"
 #include "PlayerHost.h"
+#include "ScheduleStore.h"
 #include "SkinDescription.h"
 #include "TrayIcon.h"
 #include "WindowBase.h"
@@ -78,7 +79,12 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   void DrawTrayIcon(int element, int image) override;
   void PostExitCommand() override { PostCommand(kCmdExit); }
   gateway::IGateway* Gateway() override { return m_Gateway.Get(); }
-  std::optional<double> ServerClockOffsetDays() const override { return std::nullopt; }
+  std::optional<double> ServerClockOffsetDays() const override {
+    return m_Schedule.ServerClockOffsetDays();
+  }
+  std::vector<ProgrammeEntry> TodaySchedule(int channel) const override;
+  bool AnyTodayScheduleEmpty() const override { return m_Schedule.AnyTodayListEmpty(); }
+  void LoadSchedule() override;
   void Log(const std::string& text) override;
   void RunUpdateCheck() override;
   void SwitchDspPlugin(bool enable) override { SetDspEnabled(enable); }
@@ -86,6 +92,8 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   CPlayerConfig m_Cfg;
   skin::SkinDescription m_Skin;
   BroadcasterHosts m_Hosts;
+  // The broadcast schedules of the three channels (reads the web server of broadcaster.ini).
+  CScheduleStore m_Schedule;
 
  protected:
   platform::LResult OnMessage(uint32_t message, platform::WParam wParam,

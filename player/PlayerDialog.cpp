@@ -10,25 +10,31 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QTime>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <ctime>
 
 #include "BroadcasterHosts.h"
+#include "FetchWebText.h"
 #include "IGateway.h"
 #include "MessageBox.h"
 #include "PictureImage.h"
 #include "PictureSlider.h"
 #include "PlayerConfig.h"
+#include "ProgramPaths.h"
 #include "RewindRules.h"
 #include "ScrollingTextLine.h"
 #include "ShellOpen.h"
 #include "SideAdWindow.h"
 #include "SkinButton.h"
 #include "SkinDescription.h"
+#include "SomItemAnswer.h"
 #include "StatusText.h"
 #include "StreamToken.h"
+#include "TimeParameter.h"
+#include "Uptime.h"
 #include "WindowShape.h"
 
 namespace ids = player_ids;
@@ -93,6 +99,8 @@ PlayerDialog::PlayerDialog(PlayerHost& host, QWidget* parent)
   setObjectName(QStringLiteral("PlayerDialog"));
   setWindowTitle(QStringLiteral("Kivo"));
   m_player = std::make_unique<player::MediaPlayer>(static_cast<MediaPlayerEvents*>(this));
+  m_panes =
+      std::make_unique<OnAirPanes>(this, this, [this](const std::string& line) { Log(line); });
   CreateControls();
   m_workArea = ComputeWorkArea();
   // A panel that appears, goes or moves changes the work area.
@@ -278,11 +286,10 @@ void PlayerDialog::PlaceControls(bool compact) {
   }
 }
 
-// The programme display's own layout belongs to the now-playing display; until it exists the
-// status line, date line and channel logo take fixed places inside the programme area: the
-// logo at its top left, the date in its top row, the status line in its bottom row, clear of
-// the labels a skin draws at the left of those rows.
-void PlayerDialog::LayOutProgrammeDisplay() {
+// The status line, date line and channel logo inside the programme area: the logo at its top
+// left, the date in its top row, the status line in its bottom row, clear of the labels a
+// skin draws at the left of those rows.
+void PlayerDialog::LayOutProgrammeArea() {
   const bool normal = !Compact();
   const QRect area = ToQRect(Element(SkinElementId::ProgramBG).hover.rect);
   const QRect program = ToQRect(Element(SkinElementId::Program).hover.rect);
@@ -301,6 +308,10 @@ void PlayerDialog::LayOutProgrammeDisplay() {
 }
 
 void PlayerDialog::RefreshChannelDisplay() {
+  const QPointer<PlayerDialog> self(this);
+  DisplayData();  // may reload the schedule, which serves events while it waits
+  if (!self) return;
+  m_positionText.clear();
   const int selected = Cfg().SelChannel;
   for (const Channel& channel : kChannels) {
     const ChannelElements& elements = kChannelElements[static_cast<size_t>(channel.index)];
@@ -319,8 +330,105 @@ void PlayerDialog::RefreshChannelDisplay() {
     m_channelLogo->setVisible(!Compact() && !m_rewindPanelVisible &&
                               !m_channelLogo->icon().isNull());
   }
-  // The programme display and the logo page's "fChangeChannel" join here with the
-  // now-playing display.
+  RefreshLowerPane();
+  m_panes->CallLogoPage(ChangeChannelCall());
+}
+
+web::PageCall PlayerDialog::ChangeChannelCall() const {
+  const ProgrammeEntry& programme = m_programmeDisplay.Programme().programme;
+  return web::PageCall("fChangeChannel",
+                       {std::to_string(m_host.Config().SelChannel), programme.programId,
+                        std::to_string(programme.visibleRadio), Skin().skinName});
+}
+
+std::string PlayerDialog::LogoPageAddress() const {
+  const ProgrammeEntry& programme = m_programmeDisplay.Programme().programme;
+  return ::LogoPageAddress(platform::ProgramFolder().string(), m_host.Config().SelChannel,
+                           programme.programId, programme.visibleRadio, Skin().skinName,
+                           platform::UptimeMs());
+}
+
+// Timer 1103: which programme is on air now, and what changes when it is a new one.
+void PlayerDialog::DisplayData() {
+  KillTimer(kTimerDisplayData);
+  if (!m_player) return;
+  if (m_host.AnyTodayScheduleEmpty()) {
+    const QPointer<PlayerDialog> self(this);
+    m_host.LoadSchedule();
+    if (!self) return;
+    SetTimer(kTimerSchedule, kFiveHoursMs);
+  }
+  const int channel = Cfg().SelChannel;
+  const std::vector<ProgrammeEntry> schedule = m_host.TodaySchedule(channel);
+  const DisplayDataResult result = m_programmeDisplay.DisplayData(
+      schedule, static_cast<ChannelIndex>(channel), std::time(nullptr),
+      m_host.ServerClockOffsetDays(), Cfg().Admin != 0);
+  m_dateLine->setText(Q(result.dateLine));
+  for (const std::string& line : result.logLines) Log(line);
+  if (result.newProgramme) {
+    LayoutProgrammeDisplay(channel, Cfg().ShowType, false);
+    m_panes->NavigateMusicList(AddTimeParameter(MusicListAddress(
+        m_host.Hosts().WebServer(), m_programmeDisplay.Programme().programme.programId)));
+    RefreshLowerPane();
+    if (result.storyText) m_storyText->setPlainText(Q(*result.storyText));
+  }
+  SetTimer(kTimerDisplayData, result.recheckMs);
+}
+
+void PlayerDialog::LayoutProgrammeDisplay(int channel, int showType, bool full) {
+  if (full) LayOutProgrammeArea();
+  ProgrammeLinesInput input;
+  input.channel = static_cast<ChannelIndex>(channel);
+  input.showType = showType;
+  input.rewindPanelVisible = m_rewindPanelVisible;
+  input.musicListPaneExists = m_panes->MusicListExists();
+  input.programRect = Element(SkinElementId::Program).hover.rect;
+  input.musicRect = Element(SkinElementId::Music).hover.rect;
+  input.currentSecond = QTime::currentTime().second();
+  const ProgrammeLinesLook look = m_programmeDisplay.LayoutLines(input);
+  for (const std::string& line : look.logLines) Log(line);
+  if (look.program) {
+    m_programName->SetText(Q(look.program->text), look.program->scrolls);
+    m_programName->setGeometry(ToQRect(look.program->rect));
+  }
+  m_musicName->SetText(Q(look.music.text), look.music.scrolls);
+  m_musicName->setGeometry(ToQRect(look.music.rect));
+  m_programName->setVisible(look.programVisible);
+  m_musicName->setVisible(look.musicVisible);
+  if (look.musicListRefreshMs) SetTimer(kTimerMusicListRefresh, *look.musicListRefreshMs);
+}
+
+void PlayerDialog::RefreshLowerPane() {
+  const LowerPaneLook look = LowerPaneFor(m_lowerPaneTab, m_programmeDisplay.News());
+  SetButtonElement(ids::kEditTab, look.editTab);
+  SetButtonElement(ids::kMusicTab, look.musicTab);
+  const bool normal = !Compact();
+  if (look.storyControls)
+    for (uint32_t id : {ids::kStoryText, ids::kMemoBoard, ids::kSendStory})
+      if (QWidget* control = Control(id)) control->setVisible(*look.storyControls && normal);
+  m_panes->ShowMusicList(look.musicList && normal);
+  if (look.newsCover && normal) {
+    m_newsCover->setGeometry(ToQRect(Element(SkinElementId::Editbox).hover.rect));
+    m_newsCover->show();
+    m_newsCover->raise();
+  } else {
+    m_newsCover->hide();
+  }
+}
+
+void PlayerDialog::ChooseLowerPaneTab(LowerPaneTab tab) {
+  m_lowerPaneTab = tab;
+  // The music list's tab empties the story box, as its page stands where the box was.
+  if (tab == LowerPaneTab::MusicList) m_storyText->clear();
+  RefreshLowerPane();
+}
+
+void PlayerDialog::ShowNotice(int kind, const std::string& text) {
+  Log("ShowNotice " + std::to_string(kind) + " " + text);
+}
+
+void PlayerDialog::ShowFlash(const std::string& file, const std::string& address) {
+  Log("ShowFlash " + file + " " + address);
 }
 
 // ---- start-up and channels ---------------------------------------------------------------
@@ -366,9 +474,16 @@ int PlayerDialog::StartPlayer() {
   ReplayCurrentChannel();
   Log("\t\tInitPlayer End");
 
-  // The broadcast schedule loads here and every 5 hours once the schedule store exists.
+  // Loading the schedule serves events while it waits; the window may go meanwhile.
+  m_host.LoadSchedule();
+  if (!self) return 0;
   SetTimer(kTimerSchedule, kFiveHoursMs);
   return 1;
+}
+
+void PlayerDialog::CallPlayStatus() {
+  if (web::WebPageWindow* logo = m_panes->LogoPage())
+    logo->CallPageFunction("PlayStatus", {m_playMode == 1 ? "play" : "stop"});
 }
 
 std::string PlayerDialog::BuildStreamToken() const {
@@ -417,6 +532,8 @@ void PlayerDialog::SetPlayMode(int mode) {
   SetButtonElement(ids::kRewind, SkinElementId::Rec);
   const bool compact = Compact();
   const size_t channel = IsChannel(Cfg().SelChannel) ? static_cast<size_t>(Cfg().SelChannel) : 0;
+  const std::string& programme = m_programmeDisplay.Programme().programme.name;
+  const std::string& music = m_programmeDisplay.NowPlaying()[channel].musicName;
 
   gateway::IGateway* bridge = Cfg().OnUseRec == 1 ? m_host.Gateway() : nullptr;
   // A failing bridge call only loses time-shift; playing goes on.
@@ -429,7 +546,7 @@ void PlayerDialog::SetPlayMode(int mode) {
     if (m_player) m_player->controls().stop();
     Log("STOP");
     SetButtonElement(ids::kPlay, compact ? SkinElementId::Play_Min : SkinElementId::Play);
-    m_programName->SetText(Q(m_programTitle), false);
+    m_programName->SetText(Q(programme), false);
     m_musicName->SetText(QString(), false);
   } else {
     m_playMode = 1;
@@ -438,11 +555,11 @@ void PlayerDialog::SetPlayMode(int mode) {
     SetButtonElement(ids::kPlay, compact ? SkinElementId::Play_Min : SkinElementId::Play_On);
     SetTimer(kTimerPositionPoll, 500);
     SetTimer(kTimerRecLit, kRecLitDelayMs);
-    if (!m_musicNames[channel].empty()) {
-      m_programName->SetText(Q(m_programTitle), false);
-      m_musicName->SetText(Q(m_musicNames[channel]), true);
+    if (!music.empty()) {
+      m_programName->SetText(Q(programme), false);
+      m_musicName->SetText(Q(music), true);
     } else {
-      m_programName->SetText(Q(m_programTitle), true);
+      m_programName->SetText(Q(programme), true);
     }
   }
   if (!compact) {
@@ -471,7 +588,7 @@ void PlayerDialog::UpdatePlayStatus() {
   const PlayStopVisibility shown = PlayStopButtons(playRect, stopRect, m_playMode);
   play->setVisible(shown.play);
   stop->setVisible(shown.stop);
-  // The logo page's "PlayStatus" call joins here with the web panes.
+  CallPlayStatus();
   if (ControlRect(*FindControlPlacement(ids::kRewind), Skin(), compact)) rewind->show();
 }
 
@@ -509,9 +626,11 @@ void PlayerDialog::HandlePlayStateChange(int32_t newState) {
     if (status != m_statusText) {
       m_statusText = status;
       SetStatusLine(StatusLine(m_statusText, ""));
-      if (Cfg().Admin)
-        m_storyText->setPlainText(Q(m_statusText + " \n" + m_programId + " \n" + m_programTitle +
-                                    " \n" + m_programHomeUrl));
+      if (Cfg().Admin) {
+        const ProgrammeEntry& programme = m_programmeDisplay.Programme().programme;
+        m_storyText->setPlainText(Q(m_statusText + " \n" + programme.programId + " \n" +
+                                    programme.name + " \n" + programme.homeUrl));
+      }
     }
   }
 }
@@ -519,7 +638,42 @@ void PlayerDialog::HandlePlayStateChange(int32_t newState) {
 void PlayerDialog::ScriptCommand(const std::string& type, const std::string& param) {
   if (!m_host.IsReady() || param.empty()) return;
   Log("OnScriptCommand!! " + type + " " + param);
-  // What each command does comes with the command handler of the on-air display.
+  const std::string programId = m_programmeDisplay.Programme().programme.programId;
+  const ScriptCommandContext context{Cfg().Admin != 0, static_cast<ChannelIndex>(Cfg().SelChannel),
+                                     programId, Cfg().UserId};
+  const std::vector<ScriptEffect> effects =
+      m_scriptCommands.OnScriptCommand(type, param, context, m_programmeDisplay.NowPlaying());
+  const QPointer<PlayerDialog> self(this);
+  for (const ScriptEffect& effect : effects) {
+    try {
+      CarryOut(effect);
+    } catch (...) {
+      Log("OnScriptCommand catch!! " + param);
+      return;
+    }
+    if (!self) return;
+  }
+}
+
+void PlayerDialog::CarryOut(const ScriptEffect& effect) {
+  switch (effect.kind) {
+    case ScriptEffect::Kind::Log:
+      Log(effect.text);
+      return;
+    case ScriptEffect::Kind::ShowNotice:
+      ShowNotice(effect.noticeKind, effect.text);
+      return;
+    case ScriptEffect::Kind::ShowFlash:
+      ShowFlash("", effect.text);
+      return;
+    case ScriptEffect::Kind::RefreshProgrammeDisplay:
+      LayoutProgrammeDisplay(Cfg().SelChannel, Cfg().ShowType, false);
+      return;
+    case ScriptEffect::Kind::RunUpdateCheck:
+      m_host.RunUpdateCheck();
+      SetTimer(kTimerUpdateCheck, kFiveHoursMs);
+      return;
+  }
 }
 
 void PlayerDialog::Error() {
@@ -548,7 +702,15 @@ void PlayerDialog::ApplyLayout(int showType, bool full) {
   CPlayerConfig& cfg = Cfg();
   if (cfg.OnTop) SetTopmost(true);
   cfg.ShowType = static_cast<int16_t>(showType);
-  if (full) LoadFullImages();
+  const skin::SkinElement& web = Element(SkinElementId::imgWEB);
+  const QRect logoPlace = ToQRect(showType != 0 ? web.hover.rect : web.normal.rect);
+  if (full) {
+    m_panes->PlaceMusicList(ToQRect(Element(SkinElementId::MusicWeb).hover.rect));
+    m_panes->RecreateLogoPage(logoPlace, LogoPageAddress());
+    LoadFullImages();
+  } else {
+    m_panes->PlaceLogoPage(logoPlace);
+  }
 
   QSize size;
   if (showType != 0) {
@@ -574,9 +736,10 @@ void PlayerDialog::ApplyLayout(int showType, bool full) {
     PlaceControls(true);
     m_volumeCompact->setGeometry(ToQRect(Element(SkinElementId::Channel_Min).hover.rect));
   }
+  RefreshLowerPane();
   // The strip lies over the controls along the short shape's bottom edge.
   if (m_strip->isVisible()) m_strip->raise();
-  LayOutProgrammeDisplay();
+  LayoutProgrammeDisplay(cfg.SelChannel, showType, true);
   if (m_RecDlg) {
     // The panel lies over the normal layout's programme area; the compact one has none.
     m_RecDlg->setVisible(m_rewindPanelVisible && showType != 0);
@@ -609,9 +772,9 @@ void PlayerDialog::UnfoldLowerPane() {
   QSize size;
   skin::ShapeWindowFromBackground(size, &Element(SkinElementId::BKMax), *this, m_strip,
                                   skin::ShapeMode::Full);
-  // The lower pane's refresh and the logo page's "fChangeChannel" join here with the
-  // now-playing display.
+  RefreshLowerPane();
   ClampIntoWorkArea();
+  m_panes->CallLogoPage(ChangeChannelCall());
 }
 
 void PlayerDialog::SetTopmost(bool topmost) {
@@ -700,7 +863,7 @@ void PlayerDialog::closeEvent(QCloseEvent* event) {
 }
 
 void PlayerDialog::UpgradePrompt() {
-  if (m_visibleRadio != 1) return;
+  if (m_programmeDisplay.Programme().programme.visibleRadio != 1) return;
   const auto answer =
       platform::ShowMessageBox(this, kUpgradeQuestion, platform::MessageBoxButtons::YesNo);
   OpenUrl(m_host.Hosts().WebServer() + "/player/PlayerLink.asp?type=100");
@@ -729,7 +892,8 @@ bool PlayerDialog::PagesWanted() {
 }
 
 web::WebPageOwner::Programme PlayerDialog::CurrentProgramme() const {
-  return {m_programId, m_programTitle, m_programHomeUrl};
+  const ProgrammeEntry& programme = m_programmeDisplay.Programme().programme;
+  return {programme.programId, programme.name, programme.homeUrl};
 }
 
 // The broadcaster's opener page, through which the player opens addresses: invisible, and
@@ -813,7 +977,7 @@ void PlayerDialog::SetRewindCovered(bool covered) {
     m_programName->show();
     m_musicName->show();
   }
-  LayOutProgrammeDisplay();
+  LayoutProgrammeDisplay(Cfg().SelChannel, Cfg().ShowType, true);
 }
 
 void PlayerDialog::OnRec(bool show) {
@@ -911,6 +1075,10 @@ platform::LResult PlayerDialog::OnMessage(uint32_t message, platform::WParam wPa
       case skin::kMsgSliderMoved:
         OnSliderReleased();
         return 0;
+      case web::WebPageWindow::kMsgPendingCallRan:
+        // The logo page has (re)loaded: it learns the play state again.
+        CallPlayStatus();
+        return 0;
       case kMsgViewRadioMode:
         // This player has no visible radio; the request is only recorded.
         Log("ViewRadio mode " + std::to_string(wParam) + " (no visible radio in this player)");
@@ -959,8 +1127,19 @@ bool PlayerDialog::OnCommand(uint32_t commandId) {
     case ids::kSkinHome:
       if (!Skin().homeUrl.empty()) OpenUrl(Skin().homeUrl);
       return true;
-    case ids::kProgramName:
-      if (!m_programHomeUrl.empty()) OpenUrl(m_programHomeUrl);
+    case ids::kProgramName: {
+      const std::string home = m_programmeDisplay.Programme().programme.homeUrl;
+      if (!home.empty()) OpenUrl(home);
+      return true;
+    }
+    case ids::kMusicName:
+      if (Cfg().Admin) platform::ShowMessageBox(this, m_programmeDisplay.DetailLine());
+      return true;
+    case ids::kEditTab:
+      ChooseLowerPaneTab(LowerPaneTab::Story);
+      return true;
+    case ids::kMusicTab:
+      ChooseLowerPaneTab(LowerPaneTab::MusicList);
       return true;
     case ids::kFold:
       FoldLowerPane();
@@ -1004,7 +1183,7 @@ void PlayerDialog::OnTimer(uint32_t timerId) {
       return;
     case kTimerSchedule:
       SetTimer(kTimerSchedule, kFiveHoursMs);
-      // The broadcast schedule reloads here once the schedule store exists.
+      m_host.LoadSchedule();
       return;
     case kTimerUpdateCheck:
       m_host.RunUpdateCheck();
@@ -1031,6 +1210,14 @@ void PlayerDialog::OnTimer(uint32_t timerId) {
       KillTimer(kTimerNowPlaying);
       NowPlayingLookup();
       return;
+    case kTimerDisplayData:
+      DisplayData();
+      return;
+    case kTimerMusicListRefresh:
+      KillTimer(kTimerMusicListRefresh);
+      Log("OnMusicWebRefresh");
+      m_panes->ReloadMusicList();
+      return;
     case kTimerSideAd:
       KillTimer(kTimerSideAd);
       OpenSideAd();
@@ -1040,12 +1227,24 @@ void PlayerDialog::OnTimer(uint32_t timerId) {
   }
 }
 
-// The now-playing lookup itself comes with the programme display; the timers it starts are
-// the player's own and run from here already.
+// Once at start-up: the web server replays the last now-playing commands of the channels, so
+// the music names show before the streams send their next ones.
 void PlayerDialog::NowPlayingLookup() {
   if (!TimerArmed(kTimerPositionDisplay)) SetTimer(kTimerPositionDisplay, 1000);
   if (!TimerArmed(kTimerUpdateCheck))
-    SetTimer(kTimerUpdateCheck, kFiveHoursMs + QRandomGenerator::global()->bounded(60));
+    SetTimer(kTimerUpdateCheck, kFiveHoursMs + QTime::currentTime().second());
+  const std::string address = AddTimeParameter(SomItemAddress(m_host.Hosts().WebServer()));
+  Log(SomItemRequestLogLine(address));
+  std::string text;
+  const QPointer<PlayerDialog> self(this);
+  const long bytes = FetchWebText(address, text, 1024);
+  if (!self) return;
+  const SomItemReplay replay = ParseSomItemAnswer(bytes, text);
+  for (const std::string& line : replay.logLines) Log(line);
+  for (const player::ScriptCommandText& command : replay.commands) {
+    ScriptCommand(command.type, command.param);
+    if (!self) return;
+  }
   if (!TimerArmed(kTimerTrayTick1)) {
     SetTimer(kTimerTrayTick1, 1500);
     // The second tick runs 200 ms behind the first, so a playing icon changes twice.

@@ -10,10 +10,14 @@
 
 #include "ChannelTable.h"
 #include "MediaPlayer.h"
+#include "OnAirPanes.h"
 #include "Placement.h"
 #include "PlayerHost.h"
 #include "PlayerLayout.h"
+#include "ProgrammeDisplay.h"
+#include "ProgrammePanes.h"
 #include "RecDlg.h"
+#include "ScriptCommandHandler.h"
 #include "SkinnedWindow.h"
 #include "TrayIconTicker.h"
 #include "WebPageWindow.h"
@@ -59,12 +63,14 @@ class PlayerDialog : public skin::SkinnedWindow,
   // Timers.
   static constexpr uint32_t kTimerPositionPoll = 1101;
   static constexpr uint32_t kTimerPositionDisplay = 1102;
+  static constexpr uint32_t kTimerDisplayData = 1103;
   static constexpr uint32_t kTimerSchedule = 1104;
   static constexpr uint32_t kTimerUpdateCheck = 1106;
   static constexpr uint32_t kTimerTrayTick1 = 1107;
   static constexpr uint32_t kTimerTrayTick2 = 1108;
   static constexpr uint32_t kTimerRetry = 1109;
   static constexpr uint32_t kTimerRecLit = 1110;
+  static constexpr uint32_t kTimerMusicListRefresh = 1111;
   static constexpr uint32_t kTimerNowPlaying = 1112;
   static constexpr uint32_t kTimerSideAd = 1113;
 
@@ -114,9 +120,16 @@ class PlayerDialog : public skin::SkinnedWindow,
 
   // What the broadcaster's pages may ask of the player (page commands).
   platform::WindowBase& OwnerWindow() override { return *this; }
-  void SetLowerPaneMode(int mode) override { m_lowerPaneMode = mode; }
+  void SetLowerPaneMode(int mode) override {
+    m_lowerPaneTab = mode == 1 ? LowerPaneTab::MusicList : LowerPaneTab::Story;
+  }
   Programme CurrentProgramme() const override;
-  int LowerPaneMode() const { return m_lowerPaneMode; }
+  LowerPaneTab LowerPaneShown() const { return m_lowerPaneTab; }
+
+  // What is on air: the programme record, the music names, the display's decisions.
+  const ProgrammeDisplay& OnAir() const { return m_programmeDisplay; }
+  // The programme display's web panes (the logo page, the music list).
+  const OnAirPanes& Panes() const { return *m_panes; }
 
   // The hidden opener page (null until the log-on succeeded) and the side advertisement
   // (null until its timer ran).
@@ -193,8 +206,19 @@ class PlayerDialog : public skin::SkinnedWindow,
   void SetupSlider(skin::PictureSlider& slider, skin::SkinElementId track,
                    skin::SkinElementId filled, skin::SkinElementId thumb);
   void PlaceControls(bool compact);
-  void LayOutProgrammeDisplay();
+  void LayOutProgrammeArea();
+  void LayoutProgrammeDisplay(int channel, int showType, bool full);
   void RefreshChannelDisplay();
+  void DisplayData();
+  void RefreshLowerPane();
+  void ChooseLowerPaneTab(LowerPaneTab tab);
+  std::string LogoPageAddress() const;
+  void CallPlayStatus();
+  web::PageCall ChangeChannelCall() const;
+  // The notice window and the animation come later; until then these only log.
+  void ShowNotice(int kind, const std::string& text);
+  void ShowFlash(const std::string& file, const std::string& address);
+  void CarryOut(const ScriptEffect& effect);
   void UpdatePlayStatus();
   void SetStatusLine(const std::string& text);
   void SetMuteLook(bool muted);
@@ -252,13 +276,10 @@ class PlayerDialog : public skin::SkinnedWindow,
   std::atomic<int32_t> m_recPosition{0};
   std::atomic<int32_t> m_recTotal{0};
 
-  // Kept by the now-playing display; empty until it exists.
-  std::string m_programId;
-  std::string m_programTitle;
-  std::string m_programHomeUrl;
-  std::array<std::string, kChannels.size()> m_musicNames;
-  int16_t m_visibleRadio = 0;
-  int m_lowerPaneMode = 0;  // 0 story box, 1 music list
+  ProgrammeDisplay m_programmeDisplay;
+  ScriptCommandHandler m_scriptCommands;
+  std::unique_ptr<OnAirPanes> m_panes;
+  LowerPaneTab m_lowerPaneTab = LowerPaneTab::Story;
 
   web::WebPageWindow* m_openerPage = nullptr;  // a child: destroyed with the window
   SideAdWindow* m_sideAd = nullptr;            // likewise

@@ -2,6 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "ProgrammeDisplay.h"
 
 class BroadcasterHosts;
 class CPlayerConfig;
@@ -51,6 +54,13 @@ class PlayerHost {
 
   // The server clock's lead over ours in days, once the schedule told it; none before.
   virtual std::optional<double> ServerClockOffsetDays() const = 0;
+
+  // Today's programmes of `channel` from the broadcast schedule, in order; empty until it
+  // loaded.
+  virtual std::vector<ProgrammeEntry> TodaySchedule(int /*channel*/) const { return {}; }
+  virtual bool AnyTodayScheduleEmpty() const { return false; }
+  // Reloads the broadcast schedule when due (it serves events while it waits).
+  virtual void LoadSchedule() {}
 
   // A line for the diagnostic log; the main window writes it only in diagnostic mode.
   virtual void Log(const std::string& /*text*/) {}

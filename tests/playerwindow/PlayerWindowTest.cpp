@@ -529,7 +529,7 @@ TEST_F(PlayerWindow, PageCommandsReachThePlayerThroughItsOwnerSide) {
                       "ViewRadio mode 2 (no visible radio in this player)"),
             host.log.end());
   dialog->SetLowerPaneMode(1);
-  EXPECT_EQ(dialog->LowerPaneMode(), 1);
+  EXPECT_EQ(dialog->LowerPaneShown(), LowerPaneTab::MusicList);
 }
 
 TEST_F(PlayerWindow, RecordedTimesAreOnlyStored) {

@@ -67,6 +67,23 @@ TEST(ScheduleDateTime, ReadsEightAndSixDigitsAfterDroppingTheSeparators) {
   }
 }
 
+TEST(ScheduleDateTime, ALocalReadingIsTheMomentOfTheLocalClock) {
+  const std::time_t before = std::time(nullptr);
+  const std::time_t now = ToTimeT(LocalNow());
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, std::time(nullptr));
+  // The parser's readings convert the same way.
+  const auto noon = ParseScheduleDateTime("2026-12-13", "12:30:05");
+  ASSERT_TRUE(noon);
+  const std::time_t t = ToTimeT(*noon);
+  std::tm parts{};
+  localtime_r(&t, &parts);
+  EXPECT_EQ(parts.tm_hour, 12);
+  EXPECT_EQ(parts.tm_min, 30);
+  EXPECT_EQ(parts.tm_sec, 5);
+  EXPECT_EQ(parts.tm_mday, 13);
+}
+
 TEST(ScheduleDateTime, AZeroByteIsNoSeparator) {
   EXPECT_EQ(Text(ParseScheduleDateTime("20060728\0"s, "140000")), "none");
   EXPECT_EQ(Text(ParseScheduleDateTime("20060728",
