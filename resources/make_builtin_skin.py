@@ -212,9 +212,10 @@ def player_background():
     c.round_rect(22, 67, 150, 101, 6, TEXTBG, (186, 150, 232))
     c.circle(16, 77, 2, ACCENT)
     c.circle(16, 91, 2, ACCENT_HI)
-    # Logo pane frame.
-    c.round_rect(162, 42, 233, 148, 9, WHITE, LINE)
-    g_note(c, 197.5, 88, 12, SOFT2)
+    # Logo pane frame, where the logo page draws its own card (Logo/Logo.html) inside the
+    # `imgWEB` rectangle.
+    c.round_rect(165, 42, 233, 145, 9, WHITE, LINE)
+    g_note(c, 199, 93.5, 12, SOFT2)
     # Channel row.
     c.round_rect(8, 122, 156, 147, 9, SOFT, LINE)
     # Hinge: where the short form ends and its strip lies.
