@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "PageTestApp.h"
 #include "ProgrammePanes.h"
-#include "WebEngineStart.h"
 #include "WebPageWindow.h"
 
 // The logo page shipped in the program folder, in the real web engine: what it shows of its
@@ -24,38 +24,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The application lives from the first test to the end of the program's tests, and goes
-// before static destruction: the web engine cannot be torn down that late.
-class AppEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { s_app.reset(); }
-  static void Make() {
-    if (s_app) return;
-    static int argc = 1;
-    static char name[] = "logo_page_test";
-    static char* argv[] = {name, nullptr};
-    web::PrepareWebEngine();
-    s_app = std::make_unique<QApplication>(argc, argv);
-  }
-
- private:
-  static inline std::unique_ptr<QApplication> s_app;
-};
-const auto* const g_appEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-
-// Serves events until `done` holds; false when it did not within `limit` (generous: the web
-// engine starts slowly on a loaded machine).
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
 
 // What the page shows, read from the rendered document.
 struct Shown {
@@ -106,7 +74,7 @@ class Window : public web::WebPageWindow {
 class LogoPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppEnvironment::Make();
+    PageTestApp::Make("logo_page_test");
     const char* folder = std::getenv("TIVEL_PROGRAM_DIR");
     ASSERT_NE(folder, nullptr);
     m_programFolder = folder;
@@ -130,14 +98,7 @@ class LogoPageTest : public ::testing::Test {
   }
 
   std::string Evaluate(const QString& script) {
-    std::string result;
-    bool done = false;
-    m_window->PagePaneView()->page()->runJavaScript(script, [&](const QVariant& value) {
-      result = value.toString().toStdString();
-      done = true;
-    });
-    EXPECT_TRUE(WaitFor([&] { return done; }));
-    return result;
+    return RunInPage(*m_window->PagePaneView()->page(), script);
   }
 
   Shown Read() {
