@@ -204,18 +204,18 @@ def player_background():
     c.round_rect(6, 18, 232, 40, 11, SOFT, LINE)
     c.round_rect(114, 21, 230, 37, 8, (246, 241, 253), LINE)
     # Now-playing display with its two text lines.
+    # Its top row is left to the channel logo and the date line, its bottom row to the
+    # status line.
     c.round_rect(8, 45, 158, 118, 9, WHITE, LINE)
-    c.text(16, 52, "ON AIR", ACCENT)
-    c.circle(55, 55.5, 2.2, (230, 70, 120))
     for i, bar in enumerate((5, 9, 6, 11, 7)):
         c.round_rect(128 + i * 5, 60 - bar, 131 + i * 5, 60, 1, mix(TEXTBG, ACCENT, i / 5))
     c.round_rect(22, 67, 150, 101, 6, TEXTBG, (186, 150, 232))
     c.circle(16, 77, 2, ACCENT)
     c.circle(16, 91, 2, ACCENT_HI)
-    c.text(16, 106, "NOW PLAYING", (190, 170, 220))
-    # Logo pane frame.
-    c.round_rect(162, 42, 233, 148, 9, WHITE, LINE)
-    g_note(c, 197.5, 88, 12, SOFT2)
+    # Logo pane frame, where the logo page draws its own card (Logo/Logo.html) inside the
+    # `imgWEB` rectangle.
+    c.round_rect(165, 42, 233, 145, 9, WHITE, LINE)
+    g_note(c, 199, 93.5, 12, SOFT2)
     # Channel row.
     c.round_rect(8, 122, 156, 147, 9, SOFT, LINE)
     # Hinge: where the short form ends and its strip lies.
@@ -454,6 +454,27 @@ def notices_and_popups():
     save(c, 1111)
 
 
+# The channel logos, shown in the logo button at the top left of the now-playing display:
+# a disc with the channel's initial and the channel's name beside it, each channel in its own
+# shade. Drawn at the button's size (40 x 10) over the display's white face; the initials
+# are 3 x 5, as the 5 x 7 font does not fit a disc this small.
+CHANNEL_LOGOS = ((180, "VEXA", ACCENT), (244, "TOLO", (196, 64, 142)), (245, "DUNA", (76, 92, 200)))
+INITIALS = {"V": "#.# #.# #.# #.# .#.", "T": "### .#. .#. .#. .#.", "D": "##. #.# #.# #.# ##."}
+
+
+def channel_logos():
+    w, h = 40, 10
+    for number, name, colour in CHANNEL_LOGOS:
+        c = Canvas(w, h)
+        c.circle(5.5, 5, 5, vgrad(0, h, mix(colour, WHITE, 0.35), colour))
+        for y, row in enumerate(INITIALS[name[0]].split()):
+            for x, bit in enumerate(row):
+                if bit == "#":
+                    c.blend(4 + x, 3 + y, WHITE, 1)
+        c.text(13 + (w - 13 - text_width(name)) // 2, 2, name, mix(colour, (0, 0, 0), 0.15))
+        save(c, number, WHITE)
+
+
 def menu_images():
     # Toolbar 137: ten 16 x 15 images for the tray menu, in menu order.
     glyphs = [g_play, g_stop, g_letter("T"), g_letter("V"), g_letter("D"), g_gear, g_clock, g_note,
@@ -477,6 +498,7 @@ def main():
     tray_icons()
     settings_window()
     notices_and_popups()
+    channel_logos()
     menu_images()
 
 

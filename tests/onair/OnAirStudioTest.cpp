@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BroadcasterHosts.h"
 #include "FetchWebText.h"
 #include "ProgrammePanes.h"
+#include "ScheduleStore.h"
 #include "ScriptCommandHandler.h"
 #include "SomItemAnswer.h"
 #include "StudioSuite.h"
@@ -83,17 +87,73 @@ TEST_F(OnAirStudio, ABrokenAnswerShowsNothing) {
 }
 
 TEST_F(OnAirStudio, TheMusicListListsWhatWentOnAirAndTheProgrammesPlaylist) {
-  Record("TOLO", "0001", "TOLO\vd\vNight <Drive> & Co\vTL_CITY");
-  const std::string page = Fetch(MusicListAddress(s_studio->BaseUrl(), "TL_CITY"));
-  EXPECT_NE(page.find("<title>톨로 시티 라이트</title>"), std::string::npos) << page;
+  // A programme of the studio's schedule grid, with its playlist.
+  Record("TOLO", "0001", "TOLO\vd\vNight <Drive> & Co\vTLS04");
+  const std::string page = Fetch(MusicListAddress(s_studio->BaseUrl(), "TLS04"));
+  EXPECT_NE(page.find("<title>점심 시간 토크쇼</title>"), std::string::npos) << page;
   EXPECT_NE(page.find("Night &lt;Drive&gt; &amp; Co"), std::string::npos) << page;
   EXPECT_NE(page.find("Long Road Home"), std::string::npos) << page;
   EXPECT_LT(page.find("Night &lt;Drive&gt;"), page.find("Long Road Home"))
       << "what went on air comes first";
 
+  const std::string news = Fetch(MusicListAddress(s_studio->BaseUrl(), "TLN01"));
+  EXPECT_NE(news.find("<title>아침 종합 뉴스</title>"), std::string::npos) << news;
+  EXPECT_NE(news.find("선곡 정보가 없습니다."), std::string::npos) << "the news plays no music";
+
   const std::string unknown = Fetch(MusicListAddress(s_studio->BaseUrl(), "NO SUCH <ID>"));
   EXPECT_NE(unknown.find("선곡 정보가 없습니다."), std::string::npos) << unknown;
   EXPECT_NE(unknown.find("NO SUCH &lt;ID&gt;"), std::string::npos) << unknown;
+}
+
+// What the player takes from the studio's schedule is what the studio's channels and music
+// list speak of: the scheduled now-playing command of each channel names the programme the
+// player finds on air, so it is shown, and that programme's music list lists it.
+TEST_F(OnAirStudio, TheScheduledNowPlayingCommandNamesTheProgrammeOnAir) {
+  const ScriptCommandHandler handler;
+  for (ChannelIndex channel = 0; channel < 3; ++channel) {
+    SCOPED_TRACE(channel);
+    std::optional<ScheduleEntry> programme;
+    // A programme may end between reading the schedule and recording the command: try again.
+    for (int attempt = 0; attempt < 3 && !programme; ++attempt) {
+      CScheduleStore store(CScheduleStore::FetchFromWebServer(
+          BroadcasterHosts(s_studio->BroadcasterIni()).WebServer()));
+      ASSERT_TRUE(store.LoadSchedules());
+      const auto before = store.CurrentProgramme(channel, store.ServerNow());
+      ASSERT_TRUE(before) << "the studio's grid covers every hour";
+      ASSERT_EQ(
+          RunProgram({"python3", (SourceDir() / "tools/studio/onair_items.py").string(),
+                      "record-now", "--dir", s_studio->Dir().string(), std::to_string(channel)}),
+          0);
+      const auto after = store.CurrentProgramme(channel, store.ServerNow());
+      if (after && after->m_strPrgID == before->m_strPrgID) programme = before;
+    }
+    ASSERT_TRUE(programme);
+
+    long bytes = 0;
+    const std::string text = Fetch(SomItemAddress(s_studio->BaseUrl()), &bytes);
+    const ScriptCommandContext context{false, channel, programme->m_strPrgID, "demo"};
+    NowPlayingStore store{};
+    int replayed = 0;
+    for (const auto& command : ParseSomItemAnswer(bytes, text).commands) {
+      const auto params = ParseScriptParams(command.param);
+      ASSERT_TRUE(params) << command.param;
+      if (params->channels != std::vector<ChannelIndex>{channel}) continue;
+      ++replayed;
+      EXPECT_EQ(params->programId, programme->m_strPrgID);
+      const auto effects = handler.OnScriptCommand(command.type, command.param, context, store);
+      EXPECT_NE(std::find(effects.begin(), effects.end(),
+                          ScriptEffect{ScriptEffect::Kind::RefreshProgrammeDisplay, ""}),
+                effects.end())
+          << "shown, not foreign";
+    }
+    ASSERT_EQ(replayed, 1) << text;
+    const std::string music = store[static_cast<size_t>(channel)].musicName;
+    ASSERT_FALSE(music.empty());
+
+    const std::string page = Fetch(MusicListAddress(s_studio->BaseUrl(), programme->m_strPrgID));
+    EXPECT_NE(page.find("<title>" + programme->m_strName + "</title>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>" + music + "</td>"), std::string::npos) << page;
+  }
 }
 
 }  // namespace

@@ -16,48 +16,12 @@
 #include <sstream>
 
 #include "OpenedAddresses.h"
+#include "PageTestApp.h"
 #include "StudioSuite.h"
-#include "WebEngineStart.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The application lives from the first test to the end of the program's tests, and goes
-// before static destruction: the web engine cannot be torn down that late.
-class AppEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override { s_app.reset(); }
-  static void Make() {
-    if (s_app) return;
-    static int argc = 1;
-    static char name[] = "web_pages_test";
-    static char* argv[] = {name, nullptr};
-    web::PrepareWebEngine();
-    s_app = std::make_unique<QApplication>(argc, argv);
-  }
-
- private:
-  static inline std::unique_ptr<QApplication> s_app;
-};
-const auto* const g_appEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-
-void App() {
-  AppEnvironment::Make();
-}
-
-// Serves events until `done` holds; false when it did not within `limit` (generous: the web
-// engine starts slowly on a loaded machine).
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
 
 // The owner a page's commands speak to: records what reaches it.
 class Owner : public platform::WindowBase, public web::WebPageOwner {
@@ -108,7 +72,7 @@ class WebPageWindowTest : public StudioSuite<> {
  protected:
   void SetUp() override {
     StudioSuite::SetUp();
-    App();
+    PageTestApp::Make("web_pages_test");
     m_owner = std::make_unique<Owner>();
     m_owner->resize(300, 200);
     m_window = new Window(m_owner.get());
@@ -149,14 +113,7 @@ class WebPageWindowTest : public StudioSuite<> {
 
   // Runs a script in the page and returns its result as text.
   std::string Evaluate(const QString& script) {
-    std::string result;
-    bool done = false;
-    m_window->PagePaneView()->page()->runJavaScript(script, [&](const QVariant& value) {
-      result = value.toString().toStdString();
-      done = true;
-    });
-    EXPECT_TRUE(WaitFor([&] { return done; }));
-    return result;
+    return RunInPage(*m_window->PagePaneView()->page(), script);
   }
 
   // Every call the studio's pages recorded: (function, arguments).

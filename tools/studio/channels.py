@@ -3,6 +3,11 @@
 source client feeding each mount, a sender of in-stream script commands and a schedule
 that sends now-playing commands every minute.
 
+The schedule's now-playing commands ("0001") name the programme on air by the studio's
+schedule grid (onair_schedule.py) at the studio's clock, in field 4, so a player that took
+its programme from "/player/schedule.asp" shows them; the music comes from that programme's
+playlist (a news programme sends its own name).
+
 Each channel plays a tone whose frequency steps every STEP_S seconds along its own
 sequence, aligned to the wall clock, so a listener can tell from the sound alone which
 channel it hears and which moment that was:
@@ -48,6 +53,8 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
+import onair_schedule
+
 # Stream name, script-command channel code, ChannelIndex: the player's channel table.
 CHANNELS = (
     ("quentamfm", "VEXA", 0),
@@ -66,10 +73,6 @@ AMPLITUDE = 0.3
 # or a listener never sees it; commands to one mount are spaced at least this far apart.
 MIN_TITLE_GAP_S = 1.5
 SCHEDULE_PERIOD_S = 60
-MUSIC_NAMES = (
-    "새벽의 노래", "Blue Morning", "바람의 길", "City Lights", "겨울 정원",
-    "Long Road Home", "별 헤는 밤", "Summer Rain",
-)
 
 START_TIMEOUT_S = 15
 STOP_TIMEOUT_S = 5
@@ -494,6 +497,22 @@ def _feed(workdir: pathlib.Path, index: int) -> None:
             time.sleep(0.5)
 
 
+def now_playing_param(channel, when, turn: int) -> str:
+    """The parameter of the now-playing command the schedule sends on `channel` at the studio
+    time `when` on its `turn`-th round: channel code, detail line, music name, programme id."""
+    name = _channel_name(channel)
+    code, index = next((code, index) for stream, code, index in CHANNELS if stream == name)
+    programme = onair_schedule.programme_on_air(index, when)
+    playlist = onair_schedule.programme_playlist(programme.id)
+    if playlist:
+        music, artist = playlist[turn % len(playlist)]
+        detail = f"{music} - {artist} ({when:%H:%M})"
+    else:
+        music = programme.name
+        detail = f"{programme.name} ({when:%H:%M})"
+    return f"{code}\x0b{detail}\x0b{music}\x0b{programme.id}"
+
+
 def _schedule(workdir: pathlib.Path) -> None:
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     turn = 0
@@ -502,11 +521,10 @@ def _schedule(workdir: pathlib.Path) -> None:
         if not _still_wanted(workdir):
             return
         turn += 1
-        for name, code, index in CHANNELS:
-            music = MUSIC_NAMES[(turn + index) % len(MUSIC_NAMES)]
-            detail = f"{music} - {time.strftime('%H:%M')}"
+        now = onair_schedule.studio_now(workdir)
+        for name, _, _ in CHANNELS:
             try:
-                send(workdir, name, "0001", f"{code}\x0b{detail}\x0b{music}")
+                send(workdir, name, "0001", now_playing_param(name, now, turn))
             except (OSError, RuntimeError, urllib.error.URLError) as error:
                 print(f"schedule: {name}: {error}", file=sys.stderr, flush=True)
 

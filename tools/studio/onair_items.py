@@ -9,15 +9,17 @@
                                    music: what went on air with that programme id (newest
                                    first), then the programme's playlist
 
-`channels.send` records every command it put on air (`record`); so does
+`channels.send` records every command it put on air (`record`); so do
     python3 onair_items.py record --dir DIR <channel> <type> <param>
-which stands for the broadcaster's own database when no channel runs. The records live in
-DIR/onair-items.json, written whole under a lock, so the channel processes and the web
-server may use it at once.
+    python3 onair_items.py record-now --dir DIR <channel> [--turn N]
+the first any command, the second the now-playing command the channel's schedule sends at the
+studio's clock now; they stand for the broadcaster's own database when no channel runs. The
+records live in DIR/onair-items.json, written whole under a lock, so the channel processes and
+the web server may use it at once.
 
-The programmes and their ids are a small table here (PROGRAMMES) until the studio's schedule
-grid serves them; a programme id the table does not know still lists what went on air with
-it.
+The programmes, their names and playlists are those of the studio's schedule grid
+(onair_schedule.py), the same "/player/schedule.asp" answers; a programme id the grid does
+not know still lists what went on air with it.
 """
 
 import argparse
@@ -30,6 +32,7 @@ import sys
 import time
 
 import channels
+import onair_schedule
 
 from webtypes import Reply
 
@@ -37,18 +40,6 @@ RECORDS = "onair-items.json"
 NOW_PLAYING = "0001"
 # The music a programme page lists of what went on air, newest first.
 HISTORY_LENGTH = 50
-
-# Programme id: (channel code, programme name, playlist of (music, artist)).
-PROGRAMMES = {
-    "VX_MORNING": ("VEXA", "비시아 모닝쇼", (("새벽의 노래", "한결"), ("Blue Morning", "The Tides"),
-                                          ("바람의 길", "소리숲"))),
-    "VX_NEWS": ("VEXA", "정오 뉴스", ()),
-    "TL_CITY": ("TOLO", "톨로 시티 라이트", (("City Lights", "Neon Bay"), ("겨울 정원", "유하"),
-                                          ("Long Road Home", "Mara Lee"))),
-    "DN_NIGHT": ("RDUNA", "두나의 별밤", (("별 헤는 밤", "윤슬"), ("Summer Rain", "Kite Hill"),
-                                       ("새벽의 노래", "한결"))),
-}
-
 
 def channel_code(channel):
     """The channel code of a channel given as stream name, mount, code, alias or index."""
@@ -109,7 +100,10 @@ def _table(rows):
 
 def som_list_page(workdir, programme_id):
     """The body of /SomList.aspx for a programme."""
-    _, name, playlist = PROGRAMMES.get(programme_id, ("", "", ()))
+    day = onair_schedule.broadcast_day(onair_schedule.studio_now(workdir))
+    programme = onair_schedule.find_programme(programme_id, day) if programme_id else None
+    name = programme.name if programme else ""
+    playlist = onair_schedule.programme_playlist(programme_id) if programme else ()
     history = _load(pathlib.Path(workdir) / RECORDS).get("history", {}).get(programme_id, [])
     title = name or programme_id or "선곡표"
     body = f"<h1>{html.escape(title)}</h1>"
@@ -160,9 +154,20 @@ def main(argv):
     p.add_argument("channel")
     p.add_argument("type")
     p.add_argument("param")
+    p = commands.add_parser("record-now", help="remember the now-playing command the channel's "
+                            "schedule sends now, as if it went on air")
+    p.add_argument("--dir", required=True, type=pathlib.Path)
+    p.add_argument("channel")
+    p.add_argument("--turn", type=int, default=0, help="the schedule's round (chooses the music)")
     args = parser.parse_args(argv)
     try:
-        record(args.dir.resolve(), args.channel, args.type, os.fsencode(args.param))
+        workdir = args.dir.resolve()
+        if args.command == "record":
+            record(workdir, args.channel, args.type, os.fsencode(args.param))
+        else:
+            now = onair_schedule.studio_now(workdir)
+            record(workdir, args.channel, NOW_PLAYING,
+                   channels.now_playing_param(args.channel, now, args.turn))
     except (ValueError, OSError) as error:
         print(f"onair_items: {error}", file=sys.stderr)
         return 1

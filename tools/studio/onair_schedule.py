@@ -4,6 +4,8 @@ and the broadcaster's schedule service "/player/schedule.asp" built from them.
 Other studio code imports the grid:
     programme_grid(channel, day, base_url="")   the programmes of one broadcast day
     programme_on_air(channel, when, base_url="")  the programme on air at a studio time
+    find_programme(programme_id, day, base_url="")  a programme by its id (any case), or None
+    programme_playlist(programme_id)            a programme's music: (music, artist) pairs
     studio_now(workdir)                         the studio's clock
 A channel is its index (0 Vexa, 1 Tolo, 2 Duna) or its name in any case ("Vexa", "VEXA").
 A broadcast day runs from 05:00 to 05:00 of the next day; programmes after midnight belong
@@ -20,8 +22,10 @@ Test switches on "/player/schedule.asp" (`studio switch --dir DIR /player/schedu
 import dataclasses
 import datetime
 import html
+import math
 import os
 import pathlib
+import zlib
 
 CHANNEL_NAMES = ("Vexa", "Tolo", "Duna")
 DAY_START_HOUR = 5
@@ -91,6 +95,25 @@ GRIDS = (
 )
 assert len(GRIDS) == len(CHANNEL_NAMES)
 
+# Per channel, the music its programmes play: (music, artist). Each programme but the news
+# plays PLAYLIST_LENGTH of them, picked by its id, so its playlist stays the same every day.
+MUSIC = (
+    (("새벽의 노래", "한결"), ("Blue Morning", "The Tides"), ("바람의 길", "소리숲"),
+     ("Autumn Leaves", "Clara Ahn Trio"), ("햇살 한 줌", "이든"), ("Moonlight Waltz", "Seoul Strings"),
+     ("너에게 가는 길", "하늘빛"), ("Take Five Again", "Blue Note Lab")),
+    (("City Lights", "Neon Bay"), ("겨울 정원", "유하"), ("Long Road Home", "Mara Lee"),
+     ("퇴근길", "도시의 밤"), ("Rainy Monday", "Kite Hill"), ("작은 방", "오월"),
+     ("Morning Coffee", "Jun & Sol"), ("라디오를 켜면", "주파수")),
+    (("별 헤는 밤", "윤슬"), ("Summer Rain", "Kite Hill"), ("아리랑 변주", "가람 국악단"),
+     ("봄날은 간다", "한소리"), ("달빛 산조", "김가야"), ("강 건너 봄", "새길"),
+     ("해금 연가", "이현"), ("옛 노래", "두나 합창단")),
+)
+assert len(MUSIC) == len(CHANNEL_NAMES)
+PLAYLIST_LENGTH = 4
+# Steps through a channel's music; coprime with its length, so no music repeats in a playlist.
+PLAYLIST_STEP = 3
+assert all(math.gcd(PLAYLIST_STEP, len(music)) == 1 for music in MUSIC)
+
 
 def channel_index(channel):
     """The channel's index from an index or a name (any case); ValueError for others."""
@@ -138,6 +161,23 @@ def find_programme(programme_id, day, base_url=""):
             if programme.id.lower() == programme_id.lower():
                 return programme
     return None
+
+
+def programme_playlist(programme_id):
+    """The music of a programme, as (music, artist) pairs; none for the news or an id the
+    grid does not know."""
+    for channel, rows in enumerate(GRIDS):
+        for row in rows:
+            pid, news = row[0], row[7]
+            if pid.lower() != programme_id.lower():
+                continue
+            if news:
+                return ()
+            music = MUSIC[channel]
+            first = zlib.crc32(pid.encode("ascii")) % len(music)
+            return tuple(music[(first + PLAYLIST_STEP * n) % len(music)]
+                         for n in range(PLAYLIST_LENGTH))
+    return ()
 
 
 # --- the studio's clock ------------------------------------------------------------------
