@@ -286,22 +286,15 @@ void PlayerDialog::PlaceControls(bool compact) {
   }
 }
 
-// The status line, date line and channel logo inside the programme area: the logo at its top
-// left, the date in its top row, the status line in its bottom row, clear of the labels a
-// skin draws at the left of those rows.
+// The channel logo, the date line and the status line take their places inside the
+// programme area; the rewind panel covers all of it while it is shown.
 void PlayerDialog::LayOutProgrammeArea() {
-  const bool normal = !Compact();
-  const QRect area = ToQRect(Element(SkinElementId::ProgramBG).hover.rect);
-  const QRect program = ToQRect(Element(SkinElementId::Program).hover.rect);
-  const QRect music = ToQRect(Element(SkinElementId::Music).hover.rect);
-  const int topRow = std::max(10, program.top() - area.top() - 10);
-  m_channelLogo->setGeometry(area.left() + 2, area.top() + 2, 60, topRow + 4);
-  m_dateLine->setGeometry(area.left() + 48, area.top() + 6, std::max(0, area.width() - 82), topRow);
-  const int statusTop = music.bottom() + 5;
-  m_statusLine->setGeometry(area.left() + 68, statusTop, std::max(0, area.width() - 72),
-                            std::max(10, area.bottom() - statusTop - 3));
-  // The rewind panel covers the programme area while it is shown.
-  const bool shown = normal && !m_rewindPanelVisible;
+  const ProgrammeAreaPlaces places =
+      PlaceProgrammeArea(Element(SkinElementId::ProgramBG).hover.rect);
+  m_channelLogo->setGeometry(ToQRect(places.logo));
+  m_dateLine->setGeometry(ToQRect(places.dateLine));
+  m_statusLine->setGeometry(ToQRect(places.statusLine));
+  const bool shown = !Compact() && !m_rewindPanelVisible;
   m_dateLine->setVisible(shown);
   m_statusLine->setVisible(shown);
   m_channelLogo->setVisible(shown && !m_channelLogo->icon().isNull());
