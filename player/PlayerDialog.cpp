@@ -314,7 +314,9 @@ void PlayerDialog::RefreshChannelDisplay() {
     const auto logo = skin::LoadBuiltinPicture(kChannels[static_cast<size_t>(selected)].logoBitmap,
                                                skin::ResourceKind::Bitmap);
     if (logo.picture) {
-      const QPixmap pixmap = QPixmap::fromImage(skin::ToQImage(*logo.picture));
+      // Pure green around the logo is its key colour.
+      const QPixmap pixmap =
+          QPixmap::fromImage(skin::KeyedImage(*logo.picture, skin::Rgb(0, 255, 0)));
       m_channelLogo->setIcon(pixmap);
       m_channelLogo->setIconSize(pixmap.size());
     } else {

@@ -36,6 +36,10 @@ def requested(studio, path):
                                 for line in log.read_text().splitlines())
 
 
+def uptime_seconds():
+    return float(pathlib.Path("/proc/uptime").read_text().split()[0])
+
+
 def tray_item(desk, player, ups):
     """Chooses the tray menu's item `ups` places from the bottom."""
     shown = set(player.visible_windows())
@@ -80,6 +84,15 @@ def run(work):
         tray_item(desk, player, 2)  # from the bottom: 프로그램 종료, 숨기기
         wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
         wait_for(lambda: desk.find_window("Kivo Star") is None, 10, "the advertisement to hide")
+        # The first hiding of the run brings the ending popup, unless the machine started less
+        # than an hour ago; it is closed by its close area.
+        if uptime_seconds() > 3700:
+            popup = wait_for(lambda: desk.find_window("Kivo Web"), 60, "the ending popup")
+            wait_for(lambda: requested(studio, "/defaultad/kivo_endingpopup.htm"), 30, "its page")
+            px, py, pw, _ = desk.geometry(popup)
+            desk.click(px + pw - 23, py + 13)
+            wait_for(lambda: desk.find_window("Kivo Web") is None, 10, "the ending popup to close")
+            print("the first hiding shows the ending popup")
         desk.click(*tray_icon(desk))
         wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back")
         wait_for(lambda: desk.find_window("Kivo Star"), 10, "the advertisement to come back")
@@ -106,6 +119,8 @@ def run(work):
         if desk.find_window("Kivo Star"):
             raise TestFailure("the closed advertisement came back")
         print("a closed advertisement stays closed")
+        if desk.find_window("Kivo Web"):
+            raise TestFailure("the second hiding within the hour showed the ending popup again")
 
         tray_item(desk, player, 1)  # 프로그램 종료
         code = player.proc.wait(timeout=30)
