@@ -15,9 +15,12 @@ namespace {
 // button comes up, when a move arrives without it, or when the window goes.
 class PointerFollower : public QObject {
  public:
-  explicit PointerFollower(QWidget* window)
-      : m_window(window), m_offset(QCursor::pos() - window->pos()) {
+  PointerFollower(QWidget* window, QPoint pressedAt)
+      : m_window(window), m_offset(pressedAt - window->pos()) {
     qApp->installEventFilter(this);
+    // The pointer may have moved on since the press.
+    const QPoint at = QCursor::pos() - m_offset;
+    if (at != window->pos()) window->move(at);
   }
 
  protected:
@@ -52,12 +55,12 @@ QPointer<PointerFollower> g_follower;
 
 }  // namespace
 
-void StartWindowDrag(QWidget* widget) {
+void StartWindowDrag(QWidget* widget, std::optional<QPoint> pressedAt) {
   if (!widget || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
   QWidget* window = widget->window();
   if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove()) return;
   delete g_follower;
-  g_follower = new PointerFollower(window);
+  g_follower = new PointerFollower(window, pressedAt.value_or(QCursor::pos()));
 }
 
 }  // namespace platform

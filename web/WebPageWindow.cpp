@@ -106,6 +106,9 @@ class PagePane : public QWebEngineView {
     return QWebEngineView::event(event);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      m_window->m_lastPress = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
       return true;
@@ -313,7 +316,8 @@ void WebPageWindow::RunPageCommand(const PageCommand& command) {
 }
 
 void WebPageWindow::StartDrag(QWidget* window) {
-  platform::StartWindowDrag(window);
+  // The page asks after its own press handler ran; the window catches up from that press.
+  platform::StartWindowDrag(window, m_lastPress);
 }
 
 void WebPageWindow::OnPageLoadFinished(bool ok) {

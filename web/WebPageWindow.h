@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,7 @@ class WebPageWindow : public platform::WindowBase {
   bool m_reissued = false;
   bool m_forceReload = false;
   std::map<std::string, FrameRecord> m_frameLog;
+  std::optional<QPoint> m_lastPress;  // the last left press on a pane, in screen coordinates
 };
 
 }  // namespace web

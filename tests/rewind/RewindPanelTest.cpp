@@ -23,6 +23,7 @@
 #include "PlayerDialog.h"
 #include "RecDlg.h"
 #include "SkinButton.h"
+#include "WebEngineStart.h"
 
 namespace {
 
@@ -284,9 +285,10 @@ TEST_F(RewindPanel, LiveButtonAndChannelChangeReturnToLive) {
   EXPECT_EQ(hub->modes, (std::vector<int16_t>{1, 0}));
   EXPECT_FALSE(dialog->RewindPanelVisible());
   EXPECT_FALSE(Panel().isVisible());
-  for (uint32_t id :
-       {ids::kProgramName, ids::kStatusLine, ids::kMusicName, ids::kDateLine, ids::kRewind})
+  for (uint32_t id : {ids::kProgramName, ids::kStatusLine, ids::kDateLine, ids::kRewind})
     EXPECT_TRUE(Visible(id)) << id;
+  // No music name is known, so its line stays hidden; the programme name takes both lines.
+  EXPECT_FALSE(Visible(ids::kMusicName));
   EXPECT_TRUE(dialog->TimerArmed(PlayerDialog::kTimerRecLit));
   EXPECT_TRUE(dialog->TimerArmed(PlayerDialog::kTimerPositionDisplay));
   // Ten seconds later the button looks available again.
@@ -341,6 +343,7 @@ TEST_F(RewindPanel, StartingWithTimeShiftSwitchesThePluginOn) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  web::PrepareWebEngine();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

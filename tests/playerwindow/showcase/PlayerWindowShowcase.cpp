@@ -14,6 +14,7 @@
 
 #include "../FakePlayerHost.h"
 #include "PlayerDialog.h"
+#include "WebEngineStart.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ class Backdrop : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
+  web::PrepareWebEngine();
   QApplication app(argc, argv);
   int layout = 1;
   QString screenshot;
