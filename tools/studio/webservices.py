@@ -38,6 +38,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 import onair_items
 import onair_schedule
 import pages
+import stories
 from webtypes import Reply
 
 MODES = ("normal", "slow", "silent", "truncated", "garbage", "empty")
@@ -113,7 +114,7 @@ def switch(studio, request):
     query = request["query"]
     endpoint = query.get("endpoint", [""])[0]
     mode = query.get("mode", [""])[0]
-    if not endpoint or mode not in MODES + LOGIN_MODES + onair_schedule.MODES:
+    if not endpoint or mode not in MODES + LOGIN_MODES + onair_schedule.MODES + stories.MODES:
         return Reply("ERR unknown mode", status=400)
     studio.set_switch(endpoint, mode)
     return Reply("OK")
@@ -336,6 +337,7 @@ ROUTES = {
 }
 ROUTES.update(onair_schedule.routes(Reply))
 ROUTES.update(onair_items.ROUTES)
+ROUTES.update(stories.ROUTES)
 
 
 # --- the server ------------------------------------------------------------------------
