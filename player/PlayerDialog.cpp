@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "BroadcasterHosts.h"
+#include "ComputerKey.h"
 #include "FetchWebText.h"
 #include "IGateway.h"
 #include "MessageBox.h"
@@ -35,6 +36,7 @@
 #include "StreamToken.h"
 #include "TimeParameter.h"
 #include "Uptime.h"
+#include "WebRequestBrowser.h"
 #include "WindowShape.h"
 
 namespace ids = player_ids;
@@ -95,7 +97,10 @@ QString Q(const std::string& text) {
 }  // namespace
 
 PlayerDialog::PlayerDialog(PlayerHost& host, QWidget* parent)
-    : skin::SkinnedWindow(parent, Qt::Window | Qt::FramelessWindowHint), m_host(host) {
+    : skin::SkinnedWindow(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_host(host),
+      m_storyBox([this] { return ComputerKey(Cfg().PortableId); }),
+      m_postPane(std::make_unique<WebRequestBrowser>()) {
   setObjectName(QStringLiteral("PlayerDialog"));
   setWindowTitle(QStringLiteral("Kivo"));
   m_player = std::make_unique<player::MediaPlayer>(static_cast<MediaPlayerEvents*>(this));
@@ -157,6 +162,7 @@ void PlayerDialog::CreateControls() {
   m_storyText->setFrameShape(QFrame::NoFrame);
   m_storyText->setFont(small);
   m_storyText->setPlainText(QString::fromUtf8(kInitialStoryText));
+  m_storyText->installEventFilter(this);  // its focus changes swap the placeholder
   connect(m_storyText, &QPlainTextEdit::textChanged, this, [this] {
     const QString text = m_storyText->toPlainText();
     if (text.size() > kStoryMaxChars) m_storyText->setPlainText(text.left(kStoryMaxChars));
@@ -416,6 +422,57 @@ void PlayerDialog::ChooseLowerPaneTab(LowerPaneTab tab) {
   // The music list's tab empties the story box, as its page stands where the box was.
   if (tab == LowerPaneTab::MusicList) m_storyText->clear();
   RefreshLowerPane();
+}
+
+// ---- stories -----------------------------------------------------------------------------
+
+bool PlayerDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_storyText &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    const std::string text = m_storyText->toPlainText().toStdString();
+    const auto replacement = event->type() == QEvent::FocusIn
+                                 ? m_storyBox.OnFocusGained(text)
+                                 : story::StoryBox::OnFocusLost(text);
+    if (replacement) m_storyText->setPlainText(Q(*replacement));
+  }
+  return skin::SkinnedWindow::eventFilter(watched, event);
+}
+
+void PlayerDialog::SendStory() {
+  const ProgrammeEntry& programme = m_programmeDisplay.Programme().programme;
+  const story::StoryContext context{m_host.Hosts().WebServer(), Cfg().Id, Cfg().Pw,
+                                    programme.programId, programme.homeUrl};
+  const auto post = m_storyBox.OnSendButton(m_storyText->toPlainText().toStdString(), context,
+                                            platform::UptimeMs());
+  if (!post) return;
+  m_storyText->clear();
+  if (m_postPane->Request(post->url, {}, false, this, post->body, "KIVO_ORVO",
+                          WebRequestBrowser::kControlId)) {
+    Log(post->LogLine());
+    PostMessage(kMsgStoryAnswer);
+  }
+}
+
+// Message 1112: the answer to the story just posted.
+void PlayerDialog::ReadStoryAnswer() {
+  const QPointer<PlayerDialog> self(this);
+  const std::string text = m_postPane->ReadReplyText(60);
+  if (!self) return;
+  Log(story::AnswerLogLine(text));
+  const story::AnswerEffects effects = m_storyBox.ReadAnswer(text);
+  if (effects.boxText) m_storyText->setPlainText(Q(*effects.boxText));
+  for (const std::string& address : effects.refusedAddresses)
+    Log("OpenAddress refused (not an http or https address): " + address);
+  for (const std::string& address : effects.openAddresses) {
+    OpenUrl(address);
+    if (!self) return;
+  }
+  if (effects.failureReportText) {
+    std::string ignored;
+    FetchWebText(story::FailureReportUrl(m_host.Hosts().PlayerWebServer(), Cfg().UserId,
+                                         *effects.failureReportText, platform::UptimeMs()),
+                 ignored, 1024);
+  }
 }
 
 void PlayerDialog::ShowNotice(int kind, const std::string& text) {
@@ -1079,6 +1136,8 @@ platform::LResult PlayerDialog::OnMessage(uint32_t message, platform::WParam wPa
         Log("ViewRadio mode " + std::to_string(wParam) + " (no visible radio in this player)");
         return 0;
       case kMsgStoryAnswer:
+        ReadStoryAnswer();
+        return 0;
       case kMsgMemoSwitchedOff:
         // The story box and the memo notices answer these once they exist.
         return 0;
@@ -1132,6 +1191,14 @@ bool PlayerDialog::OnCommand(uint32_t commandId) {
       return true;
     case ids::kEditTab:
       ChooseLowerPaneTab(LowerPaneTab::Story);
+      return true;
+    case ids::kSendStory:
+      SendStory();
+      return true;
+    case ids::kMemoBoard:
+      OpenUrl(story::MemoBoardUrl(m_host.Hosts().WebServer(),
+                                  m_programmeDisplay.Programme().programme.programId,
+                                  platform::UptimeMs()));
       return true;
     case ids::kMusicTab:
       ChooseLowerPaneTab(LowerPaneTab::MusicList);

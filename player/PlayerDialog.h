@@ -18,6 +18,7 @@
 #include "ProgrammePanes.h"
 #include "RecDlg.h"
 #include "ScriptCommandHandler.h"
+#include "StoryBox.h"
 #include "SkinnedWindow.h"
 #include "TrayIconTicker.h"
 #include "WebPageWindow.h"
@@ -26,6 +27,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class SideAdWindow;
+class WebRequestBrowser;
 
 namespace skin {
 class PictureSlider;
@@ -177,6 +179,7 @@ class PlayerDialog : public skin::SkinnedWindow,
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Media player events.
@@ -219,6 +222,8 @@ class PlayerDialog : public skin::SkinnedWindow,
   void ShowNotice(int kind, const std::string& text);
   void ShowFlash(const std::string& file, const std::string& address);
   void CarryOut(const ScriptEffect& effect);
+  void SendStory();
+  void ReadStoryAnswer();
   void UpdatePlayStatus();
   void SetStatusLine(const std::string& text);
   void SetMuteLook(bool muted);
@@ -280,6 +285,8 @@ class PlayerDialog : public skin::SkinnedWindow,
   ScriptCommandHandler m_scriptCommands;
   std::unique_ptr<OnAirPanes> m_panes;
   LowerPaneTab m_lowerPaneTab = LowerPaneTab::Story;
+  story::StoryBox m_storyBox;
+  std::unique_ptr<WebRequestBrowser> m_postPane;  // the hidden browser stories are posted through
 
   web::WebPageWindow* m_openerPage = nullptr;  // a child: destroyed with the window
   SideAdWindow* m_sideAd = nullptr;            // likewise
