@@ -14,6 +14,18 @@ std::string FillNoticeTemplate(const std::string& htmlTemplate, const std::strin
   return html;
 }
 
+namespace {
+
+// One step of a slide or fade: `value` moves `step` towards `target` without passing it and is
+// reported in `changed`; true once the target is reached.
+bool StepTowards(int& value, int target, int step, std::optional<int>& changed) {
+  value = value < target ? std::min(value + step, target) : std::max(value - step, target);
+  changed = value;
+  return value == target;
+}
+
+}  // namespace
+
 NoticeSequence::NoticeSequence(std::string htmlTemplate) : m_template(std::move(htmlTemplate)) {}
 
 void NoticeSequence::Arm(Effects& effects, uint32_t id, int periodMs) {
@@ -85,35 +97,28 @@ NoticeSequence::Effects NoticeSequence::OnTimer(uint32_t timerId) {
       Arm(effects, kTimerSlideUp, kSlideUpMs);
       break;
     case kTimerSlideUp:
-      m_top = std::max(m_top - kStepPixels, m_finalTop);
-      effects.top = m_top;
-      if (m_top == m_finalTop) {
+      if (StepTowards(m_top, m_finalTop, kStepPixels, effects.top)) {
         Kill(effects, kTimerSlideUp);
         effects.stackBelowPlayer = true;
         Arm(effects, kTimerFadeIn, kFadeInMs);
       }
       break;
     case kTimerFadeIn:
-      m_alpha = std::min(std::max(m_alpha, kFadeLowAlpha) + kStepAlpha, kOpaque);
-      effects.alpha = m_alpha;
-      if (m_alpha == kOpaque) Kill(effects, kTimerFadeIn);
+      m_alpha = std::max(m_alpha, kFadeLowAlpha);
+      if (StepTowards(m_alpha, kOpaque, kStepAlpha, effects.alpha)) Kill(effects, kTimerFadeIn);
       break;
     case kTimerClose:
       Kill(effects, kTimerClose);
       StartClosing(effects);
       break;
     case kTimerSlideDown:
-      m_top = std::min(m_top + kStepPixels, m_workBottom);
-      effects.top = m_top;
-      if (m_top == m_workBottom) {
+      if (StepTowards(m_top, m_workBottom, kStepPixels, effects.top)) {
         Kill(effects, kTimerSlideDown);
         Arm(effects, kTimerFadeOut, kFadeOutMs);
       }
       break;
     case kTimerFadeOut:
-      m_alpha = std::max(m_alpha - kStepAlpha, kFadeLowAlpha);
-      effects.alpha = m_alpha;
-      if (m_alpha == kFadeLowAlpha) {
+      if (StepTowards(m_alpha, kFadeLowAlpha, kStepAlpha, effects.alpha)) {
         Kill(effects, kTimerFadeOut);
         // Parked below the work area; hidden, as nothing here covers that strip of the screen.
         m_shown = false;
