@@ -261,7 +261,10 @@ void CHideMainFrame::OpenPlayer() {
   m_pDlg->showNormal();
   m_pDlg->raise();
   m_pDlg->activateWindow();
-  if (m_pDlg->m_bMsgOn) Log("m_pDlg->m_bMsgOn");
+  if (m_pDlg->m_bMsgOn) {
+    Log("m_pDlg->m_bMsgOn");
+    m_pDlg->ShowNotice(-1, "");
+  }
 }
 
 StartUpLook PlayerAtStartUp(int showType, bool trayAvailable) {

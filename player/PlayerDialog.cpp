@@ -21,6 +21,8 @@
 #include "FetchWebText.h"
 #include "IGateway.h"
 #include "MessageBox.h"
+#include "NoticeSound.h"
+#include "NoticeWnd.h"
 #include "PictureImage.h"
 #include "PictureSlider.h"
 #include "PlayerConfig.h"
@@ -430,9 +432,8 @@ bool PlayerDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_storyText &&
       (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     const std::string text = m_storyText->toPlainText().toStdString();
-    const auto replacement = event->type() == QEvent::FocusIn
-                                 ? m_storyBox.OnFocusGained(text)
-                                 : story::StoryBox::OnFocusLost(text);
+    const auto replacement = event->type() == QEvent::FocusIn ? m_storyBox.OnFocusGained(text)
+                                                              : story::StoryBox::OnFocusLost(text);
     if (replacement) m_storyText->setPlainText(Q(*replacement));
   }
   return skin::SkinnedWindow::eventFilter(watched, event);
@@ -476,7 +477,13 @@ void PlayerDialog::ReadStoryAnswer() {
 }
 
 void PlayerDialog::ShowNotice(int kind, const std::string& text) {
-  Log("ShowNotice " + std::to_string(kind) + " " + text);
+  if (!m_notice) {
+    m_noticeSound = std::make_unique<player::NoticeSound>(player::NoticeSound::BuiltinWave());
+    m_notice = std::make_unique<web::NoticeWnd>(
+        Cfg(), this, this, [this] { m_noticeSound->Play(); },
+        [this](const std::string& line) { Log(line); });
+  }
+  m_notice->ShowNotice(kind, text);
 }
 
 void PlayerDialog::ShowFlash(const std::string& file, const std::string& address) {
@@ -1139,7 +1146,7 @@ platform::LResult PlayerDialog::OnMessage(uint32_t message, platform::WParam wPa
         ReadStoryAnswer();
         return 0;
       case kMsgMemoSwitchedOff:
-        // The story box and the memo notices answer these once they exist.
+        if (m_notice) m_notice->SwitchOff();
         return 0;
       default:
         return skin::SkinnedWindow::OnMessage(message, wParam, lParam);
@@ -1217,8 +1224,8 @@ bool PlayerDialog::OnCommand(uint32_t commandId) {
         char text[96];
         std::snprintf(text, sizeof text, "SPI_GETWORKAREA (%d,%d,%d,%d)", m_workArea.left,
                       m_workArea.top, m_workArea.right, m_workArea.bottom);
-        // The notice window shows this with "TEST!!TEST" once the notices exist.
         Log(text);
+        ShowNotice(3, "TEST!!TEST");
       }
       return true;
     default:

@@ -18,8 +18,8 @@
 #include "ProgrammePanes.h"
 #include "RecDlg.h"
 #include "ScriptCommandHandler.h"
-#include "StoryBox.h"
 #include "SkinnedWindow.h"
+#include "StoryBox.h"
 #include "TrayIconTicker.h"
 #include "WebPageWindow.h"
 
@@ -28,6 +28,12 @@ class QPlainTextEdit;
 class QPushButton;
 class SideAdWindow;
 class WebRequestBrowser;
+namespace web {
+class NoticeWnd;
+}
+namespace player {
+class NoticeSound;
+}
 
 namespace skin {
 class PictureSlider;
@@ -138,6 +144,10 @@ class PlayerDialog : public skin::SkinnedWindow,
   web::WebPageWindow* OpenerPage() const { return m_openerPage; }
   SideAdWindow* SideAd() const { return m_sideAd; }
 
+  // The notice window: kinds 2 personal note, 3 programme note, 4 notice page; -1 shows the
+  // last notice again (the tray's "열기" with a memo waiting).
+  void ShowNotice(int kind, const std::string& text);
+
   // The time-shift bridge's report: (first, position, total) seconds. Safe from any thread.
   void OnRecTime(int32_t state, int32_t position, int32_t total);
 
@@ -218,8 +228,7 @@ class PlayerDialog : public skin::SkinnedWindow,
   std::string LogoPageAddress() const;
   void CallPlayStatus();
   web::PageCall ChangeChannelCall() const;
-  // The notice window and the animation come later; until then these only log.
-  void ShowNotice(int kind, const std::string& text);
+  // The animation comes later; until then this only logs.
   void ShowFlash(const std::string& file, const std::string& address);
   void CarryOut(const ScriptEffect& effect);
   void SendStory();
@@ -287,6 +296,8 @@ class PlayerDialog : public skin::SkinnedWindow,
   LowerPaneTab m_lowerPaneTab = LowerPaneTab::Story;
   story::StoryBox m_storyBox;
   std::unique_ptr<WebRequestBrowser> m_postPane;  // the hidden browser stories are posted through
+  std::unique_ptr<player::NoticeSound> m_noticeSound;
+  std::unique_ptr<web::NoticeWnd> m_notice;  // made by the first notice; a top-level window
 
   web::WebPageWindow* m_openerPage = nullptr;  // a child: destroyed with the window
   SideAdWindow* m_sideAd = nullptr;            // likewise
