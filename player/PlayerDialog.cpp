@@ -139,6 +139,10 @@ void PlayerDialog::CreateControls() {
   m_musicName = new skin::ScrollingTextLine(this);
   m_musicName->setObjectName(QStringLiteral("ctl%1").arg(ids::kMusicName));
   m_musicName->setCursor(Qt::PointingHandCursor);
+  connect(m_programName, &skin::ScrollingTextLine::clicked, this,
+          [this] { PostCommand(ids::kProgramName); });
+  connect(m_musicName, &skin::ScrollingTextLine::clicked, this,
+          [this] { PostCommand(ids::kMusicName); });
 
   // The lines' own font ("굴림", or the Korean font standing in for it), a size smaller.
   QFont small = m_programName->NormalFont();

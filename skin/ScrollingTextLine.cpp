@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <cstring>
 
@@ -186,6 +187,19 @@ void ScrollingTextLine::changeEvent(QEvent* event) {
 void ScrollingTextLine::closeEvent(QCloseEvent* event) {
   KillTimer(kTimerScroll);
   platform::WindowBase::closeEvent(event);
+}
+
+// The press is taken here, so it does not start a drag of the window behind the line.
+void ScrollingTextLine::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return platform::WindowBase::mousePressEvent(event);
+  m_pressed = true;
+}
+
+void ScrollingTextLine::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return platform::WindowBase::mouseReleaseEvent(event);
+  const bool click = m_pressed && rect().contains(event->position().toPoint());
+  m_pressed = false;
+  if (click) emit clicked();
 }
 
 }  // namespace skin

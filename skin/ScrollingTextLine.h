@@ -13,7 +13,8 @@ namespace skin {
 // One line of text that either stands still (normal weight, left, vertically centred) or
 // runs right to left one pixel every 30 ms, endlessly, in bold, with five blanks between
 // repetitions. It feeds one whole character at a time into an off-screen strip and shifts
-// the strip, so a tick never redraws the whole text.
+// the strip, so a tick never redraws the whole text. A left click on the line is reported by
+// `clicked`, as the player opens the programme's page from its name.
 class ScrollingTextLine : public platform::WindowBase {
   Q_OBJECT
 
@@ -43,12 +44,18 @@ class ScrollingTextLine : public platform::WindowBase {
   // Forgets the process-wide "previous call" (for tests that start afresh).
   static void ForgetLastCall();
 
+ signals:
+  // A left button pressed and released over the line.
+  void clicked();
+
  protected:
   void OnTimer(uint32_t timerId) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void Start();
@@ -70,6 +77,7 @@ class ScrollingTextLine : public platform::WindowBase {
   int m_nextChar = 0;  // UTF-16 index of the next character to feed
   int m_pendingPixels = 0;
   bool m_prepared = false;
+  bool m_pressed = false;  // a left press began on the line
 };
 
 }  // namespace skin

@@ -39,6 +39,7 @@ class FakePlayerHost : public PlayerHost {
   std::optional<double> ServerClockOffsetDays() const override { return clockOffsetDays; }
   void Log(const std::string& text) override { log.push_back(text); }
   void RunUpdateCheck() override { ++updateChecks; }
+  std::vector<ProgrammeEntry> TodaySchedule(int /*channel*/) const override { return schedule; }
 
   int Logged(const std::string& line) const {
     return int(std::count(log.begin(), log.end(), line));
@@ -48,6 +49,7 @@ class FakePlayerHost : public PlayerHost {
   skin::SkinDescription skin;
   BroadcasterHosts hosts;
   std::optional<double> clockOffsetDays;
+  std::vector<ProgrammeEntry> schedule;  // every channel's
   int loginResult = 1;
   std::vector<int> logins;
   int trayMenus = 0;

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -472,6 +473,30 @@ TEST_F(PlayerWindow, SkinHomeOpensOnlyWebAddresses) {
     });
     EXPECT_EQ(refusals, c.opens ? 0 : 1);
   }
+}
+
+// A click on the programme name opens the programme's home page.
+TEST_F(PlayerWindow, AClickOnTheProgrammeNameOpensItsHome) {
+  ProgrammeEntry programme;
+  programme.start = std::time(nullptr) - 600;
+  programme.name = "생활 경제";
+  programme.homeUrl = "http://127.0.0.1/program/home.asp?sPrgID=TLS03";
+  programme.programId = "TLS03";
+  host.schedule = {programme};
+  Start();
+  QWidget* line = dialog->Control(ids::kProgramName);
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(line->isVisible());
+  OpenedAddresses opener;
+  const QPointF at(line->width() / 2.0, line->height() / 2.0);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, at, line->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(line, &event);
+  }
+  Pump();
+  EXPECT_EQ(opener.urls, std::vector<std::string>{programme.homeUrl});
 }
 
 TEST_F(PlayerWindow, SideAdvertisementStaysBesideThePlayerAndFollowsItsVisibility) {

@@ -491,6 +491,38 @@ TEST_F(TextLineTest, ColourOrFontSetWhileScrollingKeepsItMoving) {
   }
 }
 
+// The player opens the programme's page from a click on its name: a left press and release
+// over the line is a click, one that ends elsewhere or with another button is not.
+TEST_F(TextLineTest, ALeftClickOverTheLineIsReported) {
+  int clicks = 0;
+  QObject::connect(&line, &ScrollingTextLine::clicked, [&] { ++clicks; });
+  auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButton button) {
+    QMouseEvent event(type, at, line.mapToGlobal(at), button,
+                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&line, &event);
+    return event.isAccepted();
+  };
+  struct Case {
+    const char* name;
+    Qt::MouseButton button;
+    QPointF releaseAt;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"left, released over the line", Qt::LeftButton, {60, 7}, 1},
+      {"left, released beside the line", Qt::LeftButton, {200, 7}, 0},
+      {"right", Qt::RightButton, {60, 7}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicks = 0;
+    // Only the left press is the line's; others go on to the window behind it.
+    EXPECT_EQ(mouse(QEvent::MouseButtonPress, {60, 7}, c.button), c.button == Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, c.releaseAt, c.button);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
 TEST_F(TextLineTest, StillLineDrawsInNormalWeightAtTheLeft) {
   line.SetBackColor(QColor(201, 167, 242));
   line.SetTextColor(QColor(86, 24, 160));

@@ -122,12 +122,7 @@ class Desktop(contextlib.ExitStack):
 
     def pixel(self, window, point, path):
         """The colour of a window's pixel, from a screenshot kept at `path` (a .ppm)."""
-        self.screenshot(path, window)
-        data = pathlib.Path(path).read_bytes()
-        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-        size = 1 if int(header.group(3)) < 256 else 2  # bytes per sample, high byte first
-        at = header.end() + 3 * size * (point[1] * int(header.group(1)) + point[0])
-        return tuple(data[at + i * size] for i in range(3))
+        return Picture(self.screenshot(path, window)).pixel(point)
 
     def _end_all(self):
         for proc in reversed(self.procs):
@@ -139,6 +134,26 @@ class Desktop(contextlib.ExitStack):
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
+
+
+class Picture:
+    """A screenshot in the PPM form `import` writes for a .ppm path."""
+
+    def __init__(self, path):
+        data = pathlib.Path(path).read_bytes()
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+        self.width = int(header.group(1))
+        self.size = 1 if int(header.group(3)) < 256 else 2  # bytes per sample, high byte first
+        self.data = data[header.end():]
+
+    def pixel(self, point):
+        at = 3 * self.size * (point[1] * self.width + point[0])
+        return tuple(self.data[at + i * self.size] for i in range(3))
+
+    def pixels(self, rect):
+        """The pixels of (left, top, right, bottom), row by row."""
+        left, top, right, bottom = rect
+        return [self.pixel((x, y)) for y in range(top, bottom) for x in range(left, right)]
 
 
 class Studio:

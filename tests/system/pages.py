@@ -50,6 +50,16 @@ def tray_item(desk, player, ups):
     desk.key("Return")
 
 
+def exit_through_tray(desk, player):
+    """Ends the player with the tray menu's exit item and checks how it ended."""
+    tray_item(desk, player, 1)  # 프로그램 종료
+    code = player.proc.wait(timeout=30)
+    if code != 1:
+        raise TestFailure(f"tivel ended with {code}, not 1")
+    player.check_output()
+    print("no GLib or GStreamer warning in the player's output")
+
+
 def main():
     with tempfile.TemporaryDirectory(prefix="tivel-system-") as folder:
         run(pathlib.Path(folder))
@@ -122,12 +132,7 @@ def run(work):
         if desk.find_window("Kivo Web"):
             raise TestFailure("the second hiding within the hour showed the ending popup again")
 
-        tray_item(desk, player, 1)  # 프로그램 종료
-        code = player.proc.wait(timeout=30)
-        if code != 1:
-            raise TestFailure(f"tivel ended with {code}, not 1")
-        player.check_output()
-        print("no GLib or GStreamer warning in the player's output")
+        exit_through_tray(desk, player)
 
 
 if __name__ == "__main__":
