@@ -108,8 +108,10 @@ def som_list_page(workdir, programme_id):
     title = name or programme_id or "선곡표"
     body = f"<h1>{html.escape(title)}</h1>"
     if history:
+        # On the studio's clock, which may run ahead of the machine's.
+        lead = onair_schedule.clock_lead(workdir)
         body += "<h2>지금까지 방송된 곡</h2>" + _table(
-            (time.strftime("%H:%M", time.localtime(item["time"])), item["music"])
+            (time.strftime("%H:%M", time.localtime(item["time"] + lead)), item["music"])
             for item in history)
     if playlist:
         body += "<h2>선곡표</h2>" + _table(
@@ -118,9 +120,13 @@ def som_list_page(workdir, programme_id):
         body += "<p>선곡 정보가 없습니다.</p>"
     return ("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
             f"<title>{html.escape(title)}</title>"
-            "<style>body{font:12px sans-serif;margin:4px}h1{font-size:13px;margin:0 0 4px}"
-            "h2{font-size:12px;margin:6px 0 2px}table{border-collapse:collapse;width:100%}"
-            "td{padding:1px 4px}</style></head><body>" + body + "</body></html>").encode("utf-8")
+            # Sized for the player's music-list pane (184 x 106): no scroll bars there, so the
+            # list is compact and scrolls with the wheel.
+            "<style>html,body{height:100%;margin:0}body{font:11px/1.25 sans-serif;"
+            "padding:2px 4px;box-sizing:border-box;overflow-y:auto}"
+            "h1{font-size:12px;margin:0 0 2px}h2{font-size:11px;margin:3px 0 1px;color:#6b45c8}"
+            "table{border-collapse:collapse;width:100%}td{padding:0 3px}"
+            "</style></head><body>" + body + "</body></html>").encode("utf-8")
 
 
 # --- web routes (joined to webservices.ROUTES) -----------------------------------------
