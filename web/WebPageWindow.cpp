@@ -190,7 +190,9 @@ void WebPageWindow::LoadHtml(const std::string& html) {
 }
 
 bool WebPageWindow::CallPageFunction(const PageCall& call) {
-  if (!m_pagePane || call.Empty() || m_pagePane->url().isEmpty()) return false;
+  // Before the first document has loaded there is nothing to call, and the engine would only
+  // answer once its renderer runs: callers fall back at once instead of waiting for it.
+  if (!m_pagePane || call.Empty() || !m_documentLoaded) return false;
   // The answer may come after the wait gave up, or after this window is gone: it lands in
   // state the callback owns.
   struct Answer {
@@ -335,6 +337,7 @@ void WebPageWindow::OnPageLoadFinished(bool ok) {
     LayOut();
     return;
   }
+  m_documentLoaded = true;
   if (m_topFramePending) {
     m_topFramePending = false;
     m_coverUrl.clear();

@@ -83,8 +83,8 @@ class WebPageWindow : public platform::WindowBase {
   // Writes `html` into a freshly loaded blank page.
   void LoadHtml(const std::string& html);
   // Calls a function of the page's script and waits for it (events other than input are
-  // served meanwhile). False without a page, without such a function, when it threw, or
-  // when the page did not answer within kCallTimeoutMs.
+  // served meanwhile). False before the page pane's first document has loaded, without such
+  // a function, when it threw, or when the page did not answer within kCallTimeoutMs.
   bool CallPageFunction(const PageCall& call);
   bool CallPageFunction(const std::string& name, std::vector<std::string> arguments = {}) {
     return CallPageFunction(PageCall(name, std::move(arguments)));
@@ -153,6 +153,7 @@ class WebPageWindow : public platform::WindowBase {
   std::string m_pendingHtml;
   PageCall m_pendingCall;
   bool m_topFramePending = false;
+  bool m_documentLoaded = false;      // a document of the page pane has completed
   bool m_awaitingCommit = false;      // the program's navigation has not replaced the document yet
   bool m_programLoadStarted = false;  // the engine began loading the program's address
   bool m_reissued = false;
