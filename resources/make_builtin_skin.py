@@ -435,8 +435,10 @@ def notices_and_popups():
     for number, title in ((259, "MESSAGE"), (258, "NOTICE")):
         w, h = 220, 150
         c = Canvas(w, h)
-        c.round_rect(0, 0, w, h, 11, WHITE, ACCENT, 1.2)
-        c.round_rect(1.2, 1.2, w - 1.2, 29, 10, vgrad(0, 29, ACCENT_HI, ACCENT))
+        # The window's region rounds its corners with a diameter of 11 (radius 5.5); the
+        # frame rounds a little less, so the region leaves no key-coloured pixel inside.
+        c.round_rect(0, 0, w, h, 4.5, WHITE, ACCENT, 1.2)
+        c.round_rect(1.2, 1.2, w - 1.2, 29, 3.5, vgrad(0, 29, ACCENT_HI, ACCENT))
         c.shade((1.2, 14, w - 1.2, 29), lambda x, y: max(14 - y, y - 29, 1.2 - x, x - w + 1.2), lambda x, y: ACCENT)
         c.text(10, 11, title, WHITE)
         g_close(c, w - 10.5, 10.5, 5, WHITE)

@@ -126,6 +126,19 @@ class Player:
         wait_for(lambda: self.heard_channel() == name, 25, f"the tone of {name}")
 
 
+def run_in_folder(prefix, run):
+    """Runs `run(work)` in a fresh folder; on a failure prints the end of every diagnostic log
+    the players wrote there."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as folder:
+        work = pathlib.Path(folder)
+        try:
+            run(work)
+        except TestFailure:
+            for path in work.rglob("Tivel_*.Log"):
+                print("".join(path.read_text(errors="replace").splitlines(True)[-60:]))
+            raise
+
+
 def tray_icon(desk):
     """Where the player's icon sits in the tray (the only icon, at its right end)."""
     tx, ty, tw, th = desk.geometry(desk.find_window("panel", visible=False))

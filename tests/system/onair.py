@@ -20,12 +20,11 @@ import pathlib
 import re
 import subprocess
 import sys
-import tempfile
 import urllib.request
 
 import desktop
 from desktop import TestFailure, wait_for
-from first_playable import LAYOUT_TOGGLE, SOURCE, TOLO, Player, read_ini
+from first_playable import LAYOUT_TOGGLE, SOURCE, TOLO, Player, read_ini, run_in_folder
 from pages import exit_through_tray, page_calls
 
 sys.path.insert(0, str(SOURCE / "tools" / "studio"))
@@ -179,14 +178,7 @@ def send(studio, channel, param):
 # ---- the test ----------------------------------------------------------------------------
 
 def main():
-    with tempfile.TemporaryDirectory(prefix="tivel-onair-") as folder:
-        work = pathlib.Path(folder)
-        try:
-            run(work)
-        except TestFailure:
-            for path in (work / "state").rglob("Tivel_*.Log"):
-                print("".join(path.read_text(errors="replace").splitlines(True)[-60:]))
-            raise
+    run_in_folder("tivel-onair-", run)
 
 
 def run(work):
