@@ -122,8 +122,9 @@ class Player:
         return desktop.channel_of(desktop.dominant_hz(values))
 
     def wait_channel(self, name):
-        # A new channel restarts the recording; allow for its start.
-        wait_for(lambda: self.heard_channel() == name, 25, f"the tone of {name}")
+        # A new channel restarts the recording; allow for its start, and for one retry of a
+        # stream that broke off at its start (the player tries again after 30 s).
+        wait_for(lambda: self.heard_channel() == name, 45, f"the tone of {name}")
 
 
 def run_in_folder(prefix, run):
