@@ -228,11 +228,12 @@ def run(work):
         player.wait_channel("Vexa")
         print("log-off ends the player; logging on from the tray icon shows it playing again")
 
-        # Move the window by its background so its position is worth saving.
+        # Move the window by its background (the title strip, clear of its buttons) so its
+        # position is worth saving.
         x, y, _, _ = desk.geometry(player.window)
-        desk.move(x + 200, y + 60)
+        desk.move(x + 140, y + 6)
         desk.xdotool("mousedown", 1)
-        desk.move(x + 300, y + 160)
+        desk.move(x + 240, y + 106)
         desk.xdotool("mouseup", 1)
         moved = wait_for(lambda: (lambda g: g[:2] if g[:2] != (x, y) else None)(
             desk.geometry(player.window)), 10, "the window to move")
