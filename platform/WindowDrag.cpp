@@ -15,9 +15,10 @@ namespace {
 // button comes up, when a move arrives without it, or when the window goes.
 class PointerFollower : public QObject {
  public:
-  PointerFollower(QWidget* window, QPoint pressedAt)
+  PointerFollower(QWidget* window, QPoint pressedAt, bool catchUp)
       : m_window(window), m_offset(pressedAt - window->pos()) {
     qApp->installEventFilter(this);
+    if (!catchUp) return;
     // The pointer may have moved on since the press.
     const QPoint at = QCursor::pos() - m_offset;
     if (at != window->pos()) window->move(at);
@@ -53,14 +54,23 @@ class PointerFollower : public QObject {
 // One drag at a time: a second start while one runs replaces it.
 QPointer<PointerFollower> g_follower;
 
-}  // namespace
-
-void StartWindowDrag(QWidget* widget, std::optional<QPoint> pressedAt) {
-  if (!widget || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+void Start(QWidget* widget, QPoint pressedAt, bool catchUp) {
   QWidget* window = widget->window();
   if (QWindow* handle = window->windowHandle(); handle && handle->startSystemMove()) return;
   delete g_follower;
-  g_follower = new PointerFollower(window, pressedAt.value_or(QCursor::pos()));
+  g_follower = new PointerFollower(window, pressedAt, catchUp);
+}
+
+}  // namespace
+
+void StartWindowDrag(QWidget* widget, const QMouseEvent& press) {
+  if (widget && press.button() == Qt::LeftButton)
+    Start(widget, press.globalPosition().toPoint(), false);
+}
+
+void StartWindowDrag(QWidget* widget, std::optional<QPoint> pressedAt) {
+  if (!widget || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+  Start(widget, pressedAt.value_or(QCursor::pos()), pressedAt.has_value());
 }
 
 }  // namespace platform

@@ -39,6 +39,7 @@
 #include "TimeParameter.h"
 #include "Uptime.h"
 #include "WebRequestBrowser.h"
+#include "WindowDrag.h"
 #include "WindowShape.h"
 
 namespace ids = player_ids;
@@ -1384,18 +1385,10 @@ void PlayerDialog::hideEvent(QHideEvent* event) {
 
 void PlayerDialog::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return skin::SkinnedWindow::mousePressEvent(event);
-  // A press on the background drags the window: the window manager's move where it offers
-  // one, our own otherwise.
-  m_manualDrag = !(windowHandle() && windowHandle()->startSystemMove());
-  m_dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void PlayerDialog::mouseMoveEvent(QMouseEvent* event) {
-  if (m_manualDrag && (event->buttons() & Qt::LeftButton))
-    move(event->globalPosition().toPoint() - m_dragOffset);
+  // A press on the background drags the window.
+  platform::StartWindowDrag(this, *event);
 }
 
 void PlayerDialog::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_manualDrag = false;
   if (event->button() == Qt::RightButton) m_host.ShowTrayMenu();
 }

@@ -186,7 +186,6 @@ class PlayerDialog : public skin::SkinnedWindow,
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -308,6 +307,4 @@ class PlayerDialog : public skin::SkinnedWindow,
   unsigned m_dockedEdges = 0;
   bool m_inPlayStateChange = false;
   bool m_inTrayTick = false;
-  bool m_manualDrag = false;
-  QPoint m_dragOffset;
 };

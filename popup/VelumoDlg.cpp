@@ -219,7 +219,7 @@ void VelumoDlg::paintEvent(QPaintEvent* event) {
 void VelumoDlg::mousePressEvent(QMouseEvent* event) {
   // The background is the caption.
   if (event->button() == Qt::LeftButton) {
-    platform::StartWindowDrag(this);
+    platform::StartWindowDrag(this, *event);
     return;
   }
   platform::WindowBase::mousePressEvent(event);

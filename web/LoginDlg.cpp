@@ -21,6 +21,7 @@
 #include "ShellOpen.h"
 #include "SkinButton.h"
 #include "Uptime.h"
+#include "WindowDrag.h"
 #include "WindowShape.h"
 
 namespace {
@@ -400,17 +401,5 @@ void CLoginDlg::keyPressEvent(QKeyEvent* event) {
 
 void CLoginDlg::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return skin::SkinnedWindow::mousePressEvent(event);
-  // The window manager moves the window where it can; elsewhere we follow the pointer.
-  if (windowHandle() && windowHandle()->startSystemMove()) return;
-  m_dragging = true;
-  m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void CLoginDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (m_dragging) move(event->globalPosition().toPoint() - m_dragOffset);
-}
-
-void CLoginDlg::mouseReleaseEvent(QMouseEvent* event) {
-  m_dragging = false;
-  skin::SkinnedWindow::mouseReleaseEvent(event);
+  platform::StartWindowDrag(this, *event);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPoint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,8 +88,6 @@ class CLoginDlg : public skin::SkinnedWindow {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void BuildControls();
@@ -128,6 +125,4 @@ class CLoginDlg : public skin::SkinnedWindow {
   int m_result = 0;
   QWidget* m_owner = nullptr;
   QEventLoop* m_loop = nullptr;
-  bool m_dragging = false;
-  QPoint m_dragOffset;
 };

@@ -386,6 +386,7 @@ void WebPageWindow::resizeEvent(QResizeEvent* event) {
 void WebPageWindow::mousePressEvent(QMouseEvent* event) {
   // Outside the panes the window is the parent's caption.
   if (event->button() == Qt::LeftButton && parentWidget()) {
+    m_lastPress = event->globalPosition().toPoint();
     StartDrag(parentWidget()->window());
     return;
   }
