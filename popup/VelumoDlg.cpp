@@ -121,7 +121,7 @@ VelumoDlg::VelumoDlg(std::string pageUrl, int closePeriodMs)
   // Without the picture the window keeps its default background.
   m_pattern.load(kPatternPicture);
   setFixedSize(kWidth, kHeight);
-  setMask(RoundRectRegion(rect(), kCornerSize, kCornerSize));
+  setMask(skin::RoundRectRegion(rect(), kCornerSize, kCornerSize));
 
   (new CloseArea(this))->setGeometry(kCloseAreaRect);
   m_cancel = new QPushButton(QStringLiteral("취소"), this);

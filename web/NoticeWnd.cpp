@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
@@ -12,6 +11,7 @@
 #include "PictureImage.h"
 #include "PictureLoader.h"
 #include "PlayerConfig.h"
+#include "RoundRectRegion.h"
 #include "WebPageWindow.h"
 
 namespace web {
@@ -25,13 +25,6 @@ constexpr int kPaneTop = 31;
 constexpr int kCloseButtonRight = 16;
 constexpr int kCloseButtonTop = 5;
 constexpr int kCloseButtonSize = 11;
-
-QRegion RoundedRegion(QSize size, int cornerDiameter) {
-  QPainterPath path;
-  const qreal radius = cornerDiameter / 2.0;
-  path.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
-  return QRegion(path.toFillPolygon().toPolygon());
-}
 
 }  // namespace
 
@@ -98,10 +91,11 @@ void NoticeWnd::Prepare(int kind) {
     m_background = QImage();
   const QSize size = m_background.isNull() ? kFallbackSize : m_background.size();
   setFixedSize(size);
-  setMask(RoundedRegion(size, kCornerDiameter));
+  setMask(skin::RoundRectRegion(QRect(QPoint(0, 0), size), kCornerDiameter, kCornerDiameter));
   const QSize paneSize(size.width() - 2 * kPaneLeft, size.height() - kPaneTop - kPaneLeft);
   m_pane->setGeometry(QRect(QPoint(kPaneLeft, kPaneTop), paneSize));
-  m_pane->setMask(RoundedRegion(paneSize, kPaneCornerDiameter));
+  m_pane->setMask(skin::RoundRectRegion(QRect(QPoint(0, 0), paneSize), kPaneCornerDiameter,
+                                        kPaneCornerDiameter));
   m_closeButton->setGeometry(size.width() - kCloseButtonRight, kCloseButtonTop, kCloseButtonSize,
                              kCloseButtonSize);
   m_closeButton->raise();

@@ -82,14 +82,14 @@ TEST(RoundRectRegionTest, RoundsOnlyTheCornersAndKeepsDegenerateCornersSquare) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.corner);
-    const QRegion region = popup::RoundRectRegion(c.rect, c.corner, c.corner);
+    const QRegion region = skin::RoundRectRegion(c.rect, c.corner, c.corner);
     EXPECT_EQ(region.boundingRect(), c.rect);
     for (const QPoint& point : c.inside)
       EXPECT_TRUE(region.contains(point)) << point.x() << "," << point.y();
     for (const QPoint& point : c.outside)
       EXPECT_FALSE(region.contains(point)) << point.x() << "," << point.y();
   }
-  EXPECT_TRUE(popup::RoundRectRegion({}, 7, 7).isEmpty());
+  EXPECT_TRUE(skin::RoundRectRegion({}, 7, 7).isEmpty());
 }
 
 TEST(VelumoClosePeriodTest, OnlyAPositiveNumberShortensTheFiveMinutes) {

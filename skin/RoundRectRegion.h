@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QRegion>
 
-namespace popup {
+namespace skin {
 
 // The region of `rect` with its corners rounded by ellipses of `cornerWidth` × `cornerHeight`
 // pixels (the whole ellipse, not its radius), built from one-pixel-high runs so that it shapes
@@ -11,4 +11,4 @@ namespace popup {
 // inside the rounded outline. Corner sizes below 2 give the plain rectangle.
 QRegion RoundRectRegion(const QRect& rect, int cornerWidth, int cornerHeight);
 
-}  // namespace popup
+}  // namespace skin

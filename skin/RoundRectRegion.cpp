@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-namespace popup {
+namespace skin {
 
 QRegion RoundRectRegion(const QRect& rect, int cornerWidth, int cornerHeight) {
   if (rect.isEmpty()) return {};
@@ -32,4 +32,4 @@ QRegion RoundRectRegion(const QRect& rect, int cornerWidth, int cornerHeight) {
   return region;
 }
 
-}  // namespace popup
+}  // namespace skin
