@@ -89,13 +89,16 @@ PageCall::PageCall(std::string name, std::vector<std::string> args) : function(s
   }
 }
 
+std::string ScriptStringLiteral(std::string_view text) {
+  // The only element of an array literal: JSON has no bare string text.
+  const QJsonArray array{QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))};
+  return QJsonDocument(array).toJson(QJsonDocument::Compact).toStdString() + "[0]";
+}
+
 std::string PageCallScript(const PageCall& call) {
   QJsonArray args;
   for (const auto& arg : call.arguments) args.append(QString::fromStdString(arg));
-  const QByteArray name = QJsonDocument(QJsonArray{QString::fromStdString(call.function)})
-                              .toJson(QJsonDocument::Compact);
   const QByteArray list = QJsonDocument(args).toJson(QJsonDocument::Compact);
-  // The name arrives as the only element of an array literal: JSON has no bare string text.
   // Looked up on the page's global object, as the page's own script would call it; a
   // function that throws counts as a failed call.
   return "(function (name, args) {"
@@ -103,7 +106,7 @@ std::string PageCallScript(const PageCall& call) {
          "  if (typeof f !== 'function') return false;"
          "  try { f.apply(window, args); return true; } catch (e) { return false; }"
          "})(" +
-         name.toStdString() + "[0], " + list.toStdString() + ")";
+         ScriptStringLiteral(call.function) + ", " + list.toStdString() + ")";
 }
 
 }  // namespace web

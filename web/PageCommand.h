@@ -60,6 +60,11 @@ struct PageCall {
   bool operator==(const PageCall&) const = default;
 };
 
+// A script expression whose value is `text`, exactly: the text travels as a JSON string
+// literal, so nothing in it (quotes, backslashes, "</script>", any Unicode) can change the
+// script around it. Text that is not valid UTF-8 arrives with U+FFFD in place of bad bytes.
+std::string ScriptStringLiteral(std::string_view text);
+
 // The script that makes the call in the page and evaluates to true when the function exists
 // and returned without throwing. The name and arguments travel as JSON string literals, so
 // no text of theirs (quotes, backslashes, "</script>", any Unicode) can change the script.

@@ -1,8 +1,6 @@
 #include "WebPageWindow.h"
 
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QUrl>
@@ -345,13 +343,10 @@ void WebPageWindow::OnPageLoadFinished(bool ok) {
   }
   QPointer<WebPageWindow> alive(this);
   if (!m_pendingHtml.empty()) {
-    const QByteArray html = QJsonDocument(QJsonArray{QString::fromStdString(m_pendingHtml)})
-                                .toJson(QJsonDocument::Compact);
+    const std::string script = "document.open(); document.writeln(" +
+                               ScriptStringLiteral(m_pendingHtml) + "); document.close();";
     m_pendingHtml.clear();
-    m_pagePane->page()->runJavaScript(QStringLiteral("document.open(); document.writeln(") +
-                                          QString::fromUtf8(html) +
-                                          QStringLiteral("[0]); document.close();"),
-                                      QWebEngineScript::MainWorld);
+    m_pagePane->page()->runJavaScript(QString::fromStdString(script), QWebEngineScript::MainWorld);
   }
   if (!m_pendingCall.Empty()) {
     const bool called = CallPageFunction(m_pendingCall);
