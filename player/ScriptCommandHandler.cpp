@@ -1,4 +1,5 @@
 #include "ScriptCommandHandler.h"
+#include "TextTrim.h"
 
 #include <array>
 #include <exception>
@@ -47,13 +48,6 @@ constexpr std::array<ScriptCode, 6> kScriptCodes = {{
 static_assert(kChannels[0].scriptCode == kScriptCodes[0].code &&
               kChannels[1].scriptCode == kScriptCodes[2].code &&
               kChannels[2].scriptCode == kScriptCodes[4].code);
-
-std::string_view Trim(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\n\v\f\r";
-  const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 // Upper case of the ASCII letters only: the bytes of other characters stay whole.
 std::string Upper(std::string_view text) {
@@ -207,7 +201,7 @@ std::optional<ScriptParams> ParseScriptParams(std::string_view param) {
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
-  if (count < 3 || Trim(fields[2]).empty()) return std::nullopt;
+  if (count < 3 || platform::TrimView(fields[2]).empty()) return std::nullopt;
 
   ScriptParams params;
   std::string_view list = fields[0];
@@ -219,14 +213,14 @@ std::optional<ScriptParams> ParseScriptParams(std::string_view param) {
     list.remove_prefix(end + 1);
   }
   params.text = fields[1];
-  params.title = Trim(fields[2]);
-  params.programId = Trim(fields[3]);
+  params.title = platform::TrimView(fields[2]);
+  params.programId = platform::TrimView(fields[3]);
   params.recipients = Upper(fields[4]);
   return params;
 }
 
 bool IsRecipient(std::string_view recipients, std::string_view userId) {
-  const std::string user = Upper(Trim(userId));
+  const std::string user = Upper(platform::TrimView(userId));
   if (user.empty()) return false;
   size_t start = 0;
   while (start < recipients.size()) {

@@ -1,4 +1,5 @@
 #include "ScheduleParser.h"
+#include "TextTrim.h"
 
 #include <algorithm>
 #include <array>
@@ -29,12 +30,6 @@ unsigned Number(std::string_view digits) {
   unsigned value = 0;
   for (char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
   return value;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 // The next non-empty line of `rest`, which moves past it; none at the end.
@@ -114,7 +109,7 @@ ScheduleResponse ParseScheduleResponse(std::string_view text) {
   const auto first = NextLine(text);
   if (!first) return response;
 
-  const std::string_view header = Trimmed(*first);
+  const std::string_view header = platform::TrimView(*first, kBlanks);
   response.header = header;
   // Only ASCII digits and separators can pass, so counting bytes here reads the same as
   // counting characters.
