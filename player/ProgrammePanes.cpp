@@ -1,5 +1,6 @@
 #include "ProgrammePanes.h"
 
+#include "PercentEncoding.h"
 #include "ScriptTitle.h"
 
 using skin::SkinElementId;
@@ -28,7 +29,7 @@ LowerPaneLook LowerPaneFor(LowerPaneTab tab, bool newsProgramme) {
 }
 
 std::string MusicListAddress(std::string_view webServer, std::string_view programId) {
-  return std::string(webServer) + "/SomList.aspx?sPrgID=" + player::PercentEncode(programId);
+  return std::string(webServer) + "/SomList.aspx?sPrgID=" + platform::PercentEncode(programId);
 }
 
 std::string LogoPageAddress(std::string_view programFolder, ChannelIndex channel,
@@ -38,7 +39,7 @@ std::string LogoPageAddress(std::string_view programFolder, ChannelIndex channel
   // Each path segment is encoded on its own, so the "/" between them stay.
   while (!programFolder.empty()) {
     const size_t slash = programFolder.find('/');
-    address += player::PercentEncode(programFolder.substr(0, slash));
+    address += platform::PercentEncode(programFolder.substr(0, slash));
     if (slash == std::string_view::npos) {
       address += '/';
       break;
@@ -47,9 +48,9 @@ std::string LogoPageAddress(std::string_view programFolder, ChannelIndex channel
     programFolder.remove_prefix(slash + 1);
   }
   address += "Logo/Logo.html?a=" + std::to_string(channel);
-  address += "&b=" + player::PercentEncode(programId);
+  address += "&b=" + platform::PercentEncode(programId);
   address += "&c=" + std::to_string(visibleRadio);
-  address += "&d=" + player::PercentEncode(skinName);
+  address += "&d=" + platform::PercentEncode(skinName);
   address += "&tm=" + std::to_string(uptimeMs);
   return address;
 }

@@ -25,6 +25,5 @@ std::string FormatScriptTitle(std::string_view type, std::string_view param);
 // Percent-decoding of the parameter; an escape that is not "%" and two hex digits is kept as
 // it stands.
 std::string PercentDecode(std::string_view text);
-std::string PercentEncode(std::string_view bytes);
 
 }  // namespace player
