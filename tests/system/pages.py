@@ -60,6 +60,15 @@ def exit_through_tray(desk, player):
     print("no GLib or GStreamer warning in the player's output")
 
 
+def close_ending_popup(desk, studio):
+    """Waits for the ending popup with the studio's page and closes it by its close area."""
+    popup = wait_for(lambda: desk.find_window("Kivo Web"), 60, "the ending popup")
+    wait_for(lambda: requested(studio, "/defaultad/kivo_endingpopup.htm"), 30, "its page")
+    px, py, pw, _ = desk.geometry(popup)
+    desk.click(px + pw - 23, py + 13)
+    wait_for(lambda: desk.find_window("Kivo Web") is None, 10, "the ending popup to close")
+
+
 def main():
     with tempfile.TemporaryDirectory(prefix="tivel-system-") as folder:
         run(pathlib.Path(folder))
@@ -97,11 +106,7 @@ def run(work):
         # The first hiding of the run brings the ending popup, unless the machine started less
         # than an hour ago; it is closed by its close area.
         if uptime_seconds() > 3700:
-            popup = wait_for(lambda: desk.find_window("Kivo Web"), 60, "the ending popup")
-            wait_for(lambda: requested(studio, "/defaultad/kivo_endingpopup.htm"), 30, "its page")
-            px, py, pw, _ = desk.geometry(popup)
-            desk.click(px + pw - 23, py + 13)
-            wait_for(lambda: desk.find_window("Kivo Web") is None, 10, "the ending popup to close")
+            close_ending_popup(desk, studio)
             print("the first hiding shows the ending popup")
         desk.click(*tray_icon(desk))
         wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back")

@@ -17,7 +17,7 @@ import desktop
 from desktop import TestFailure, wait_for
 from first_playable import MUTE, SOURCE, Player, run_in_folder, tray_icon
 from onair import Picture, entries, ink, near, rest_pointer
-from pages import exit_through_tray
+from pages import close_ending_popup, exit_through_tray
 
 SHOTS = os.environ.get("TIVEL_SCREENSHOT_DIR")
 
@@ -84,6 +84,9 @@ def run(work):
         check_story(player, studio)
         check_notice(player, studio)
         exit_through_tray(desk, player)
+        # The exit opens the ending popup in the middle of the screen, where the next log-on
+        # window appears: it goes first.
+        close_ending_popup(desk, studio)
 
         quiet = work / "b"
         quiet.mkdir()
@@ -99,7 +102,11 @@ def check_story(player, studio):
     player.click(((left + right) // 2, (top + bottom) // 2))
     # In the diagnostic mode the box holds the programme's details; a listener replaces them.
     player.desk.key("ctrl+a")
-    player.desk.type_text(STORY)
+    # xdotool types a character the keyboard map lacks by remapping a spare key for it; a
+    # busy client may read that key before the new map, so such characters go slowly.
+    split = next((i for i, ch in enumerate(STORY) if ord(ch) > 127), len(STORY))
+    player.desk.type_text(STORY[:split])
+    player.desk.xdotool("type", "--delay", "400", STORY[split:])
     player.click(SEND)
     recorded = wait_for(lambda: stories(studio), 30, "the studio to record the story")
     if len(recorded) != 1 or "refused" in recorded[0]:
