@@ -95,6 +95,39 @@ class Player:
     def check_output(self):
         desktop.check_no_glib_complaints(self.output)
 
+    def tray_item(self, ups, shot=None):
+        """Chooses the tray menu's item `ups` places from the bottom. Keys pressed before the
+        menu took the keyboard are lost, so the choice is made again while the menu stays."""
+        shown = set(self.visible_windows())
+        for attempt in range(3):
+            self.desk.click(*tray_icon(self.desk), button=3)
+            menu = wait_for(lambda: set(self.visible_windows()) - shown, 10, "the tray menu")
+            if shot:
+                self.shot(shot)
+            for _ in range(ups):
+                self.desk.key("Up")
+            self.desk.key("Return")
+            try:
+                wait_for(lambda: not menu & set(self.visible_windows()), 10,
+                         "the tray menu to close")
+                return
+            except TestFailure:
+                print(f"the tray menu took no choice (try {attempt + 1}); again")
+                self.desk.key("Escape")
+                wait_for(lambda: not menu & set(self.visible_windows()), 10,
+                         "the tray menu to close on Escape")
+        raise TestFailure("the tray menu never took a choice")
+
+    def wait_exit(self, timeout=60):
+        """Waits for the player to end; on a time-out shows what it was doing."""
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.shot("exit-timeout.png")
+            tail = self.output.read_text(errors="replace").splitlines()[-40:]
+            raise TestFailure("the player did not end; its output ends with:\n"
+                              + "\n".join(tail)) from None
+
     def shot(self, name):
         if SHOTS:
             self.desk.screenshot(pathlib.Path(SHOTS) / name)
@@ -215,12 +248,7 @@ def run(work):
 
         # Log off through the tray menu, then log on again from the tray icon.
         icon = tray_icon(desk)
-        shown = set(player.visible_windows())
-        desk.click(*icon, button=3)
-        wait_for(lambda: set(player.visible_windows()) - shown, 10, "the tray menu")
-        for _ in range(3):
-            desk.key("Up")  # from the bottom: 프로그램 종료, 숨기기, 로그오프
-        desk.key("Return")
+        player.tray_item(3)  # from the bottom: 프로그램 종료, 숨기기, 로그오프
         wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to go at log-off")
         wait_for(lambda: desktop.level(player.fresh_audio(0.5)) < 1.0, 10, "silence after log-off")
         desk.click(*icon)
@@ -246,13 +274,8 @@ def run(work):
         wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back")
         print("hide leaves the tray icon; a left click brings the player back")
 
-        shown = set(player.visible_windows())
-        desk.click(*icon, button=3)
-        wait_for(lambda: set(player.visible_windows()) - shown, 10, "the tray menu")
-        player.shot("tray-menu.png")
-        desk.key("Up")  # the last item: 프로그램 종료
-        desk.key("Return")
-        code = player.proc.wait(timeout=30)
+        player.tray_item(1, shot="tray-menu.png")  # the last item: 프로그램 종료
+        code = player.wait_exit()
         if code != 1:
             raise TestFailure(f"tivel ended with {code}, not 1")
         ini = read_ini(player.config / "Tivel.INI")

@@ -40,20 +40,10 @@ def uptime_seconds():
     return float(pathlib.Path("/proc/uptime").read_text().split()[0])
 
 
-def tray_item(desk, player, ups):
-    """Chooses the tray menu's item `ups` places from the bottom."""
-    shown = set(player.visible_windows())
-    desk.click(*tray_icon(desk), button=3)
-    wait_for(lambda: set(player.visible_windows()) - shown, 10, "the tray menu")
-    for _ in range(ups):
-        desk.key("Up")
-    desk.key("Return")
-
-
 def exit_through_tray(desk, player):
     """Ends the player with the tray menu's exit item and checks how it ended."""
-    tray_item(desk, player, 1)  # 프로그램 종료
-    code = player.proc.wait(timeout=30)
+    player.tray_item(1)  # 프로그램 종료
+    code = player.wait_exit()
     if code != 1:
         raise TestFailure(f"tivel ended with {code}, not 1")
     player.check_output()
@@ -100,7 +90,7 @@ def run(work):
         wait_for(beside, 10, "the advertisement to follow the player")
         print("moving the player moves the advertisement with it")
 
-        tray_item(desk, player, 2)  # from the bottom: 프로그램 종료, 숨기기
+        player.tray_item(2)  # from the bottom: 프로그램 종료, 숨기기
         wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
         wait_for(lambda: desk.find_window("Kivo Star") is None, 10, "the advertisement to hide")
         # The first hiding of the run brings the ending popup, unless the machine started less
@@ -116,7 +106,7 @@ def run(work):
 
         # The note box opens through the opener page: its LoginOpen records the address.
         before = len(page_calls(studio))
-        tray_item(desk, player, 4)  # 프로그램 종료, 숨기기, 로그오프, (로그온 is off), 쪽지함
+        player.tray_item(4)  # 프로그램 종료, 숨기기, 로그오프, (로그온 is off), 쪽지함
         call = wait_for(lambda: page_calls(studio)[before:], 30, "the opener page's call")[0]
         if call["function"] != "LoginOpen" or not call["args"][0].endswith(NOTE_BOX_PATH):
             raise TestFailure(f"the opener page was called with {call}")
@@ -125,7 +115,7 @@ def run(work):
         ax, ay, _, _ = desk.geometry(ad)
         desk.click(ax + AD_CLOSE[0], ay + AD_CLOSE[1])
         wait_for(lambda: desk.find_window("Kivo Star") is None, 10, "the advertisement to close")
-        tray_item(desk, player, 2)
+        player.tray_item(2)
         wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
         desk.click(*tray_icon(desk))
         wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back")

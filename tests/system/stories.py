@@ -16,7 +16,7 @@ import pathlib
 import desktop
 from desktop import TestFailure, wait_for
 from first_playable import MUTE, SOURCE, Player, run_in_folder, tray_icon
-from onair import Picture, entries, ink, near, rest_pointer
+from onair import Picture, entries, ink, near, requests_of, rest_pointer, web_server
 from pages import close_ending_popup, exit_through_tray
 
 SHOTS = os.environ.get("TIVEL_SCREENSHOT_DIR")
@@ -83,6 +83,7 @@ def run(work):
         player.wait_channel("Vexa")
         check_story(player, studio)
         check_notice(player, studio)
+        check_notice_page(player, studio)
         exit_through_tray(desk, player)
         # The exit opens the ending popup in the middle of the screen, where the next log-on
         # window appears: it goes first.
@@ -171,6 +172,18 @@ def check_notice(player, studio):
     wait_for(lambda: tray_look(desk, player.work) not in playing, 20,
              "the tray icon to show the note's alert")
     print("the tray icon blinks with the note's alert picture")
+
+
+def check_notice_page(player, studio):
+    """A "0004" notice page: the window opens the broadcaster's address in its pane."""
+    before = set(other_windows(player))
+    address = f"{web_server(studio)}/Notice/KivoNotice.aspx?n=7"
+    studio.run("send", "quentamfm", "0004", f"VEXA\x0b{address}\x0b공지\x0b")
+    wait_for(lambda: any("n=7" in r["query"]
+                         for r in requests_of(studio, "/Notice/KivoNotice.aspx")), 60,
+             "the notice page to be asked for")
+    wait_for(lambda: set(other_windows(player)) - before, 30, "the notice window")
+    print("a \"0004\" notice opens the broadcaster's page in the notice window")
 
 
 def check_no_notice(player, studio):

@@ -11,6 +11,9 @@
         the programme's memo board (an HTML page naming the programme code)
     GET /UserNote/RetrieveUserNoteList.aspx[?tm=...]
         the listener's note box (an HTML page)
+    GET /Notice/KivoNotice.aspx?n=<number>
+        a notice page for the notice window (a "0004" command's address): a heading and the
+        notice's number, sized for the window's inner pane
 
 Switches on the story path (`studio switch --dir DIR /UserNote/RegisterKivoMemoInfo.aspx M`)
 choose the answer of a good body; the general ones (garbage, empty, slow, ...) apply as well:
@@ -92,7 +95,20 @@ def note_list(studio, request):
     return _page("note box", "Your notes: none waiting")
 
 
+def notice_page(studio, request):
+    number = request["query"].get("n", [""])[0]
+    return Reply("""<!DOCTYPE html><html><head><meta charset='utf-8'><title>notice</title>
+<style>html,body{margin:0;padding:0;overflow:hidden;font-family:'NanumGothic',sans-serif;}</style>
+</head><body><div style="height:100vh;box-sizing:border-box;padding:10px 12px;
+ background:linear-gradient(#fbf8ff,#ebe2fb);color:#4a2f86;">
+ <div style="font-weight:bold;font-size:13px;">키보 공지</div>
+ <div id="notice" style="margin-top:8px;font-size:12px;line-height:1.5;">오늘 밤 열 시,
+ 스튜디오 라이브 공개방송이 있습니다. (공지 """ + html.escape(number) + """)</div>
+</div></body></html>""", "text/html; charset=utf-8")
+
+
 ROUTES = {
+    "/notice/kivonotice.aspx": notice_page,
     "/usernote/registerkivomemoinfo.aspx": register_story,
     "/player/kivomemolinker.aspx": memo_board,
     "/usernote/retrieveusernotelist.aspx": note_list,
