@@ -168,8 +168,10 @@ def run_in_folder(prefix, run):
         try:
             run(work)
         except TestFailure:
-            for path in work.rglob("Tivel_*.Log"):
-                print("".join(path.read_text(errors="replace").splitlines(True)[-60:]))
+            for pattern in ("Tivel_*.Log", "tivel.log"):
+                for path in work.rglob(pattern):
+                    print(f"---- the end of {path.relative_to(work)}")
+                    print("".join(path.read_text(errors="replace").splitlines(True)[-60:]))
             raise
 
 

@@ -182,8 +182,14 @@ def check_notice_page(player, studio):
     wait_for(lambda: any("n=7" in r["query"]
                          for r in requests_of(studio, "/Notice/KivoNotice.aspx")), 60,
              "the notice page to be asked for")
-    wait_for(lambda: set(other_windows(player)) - before, 30, "the notice window")
+    notice = wait_for(lambda: [w for w in other_windows(player) if w not in before], 30,
+                      "the notice window")[0]
     print("a \"0004\" notice opens the broadcaster's page in the notice window")
+    # It stands over the tray; a click on it closes it.
+    x, y, width, height = player.desk.geometry(notice)
+    player.desk.click(x + width // 2, y + height - 20)
+    wait_for(lambda: notice not in player.visible_windows(), 30, "the notice to close on a click")
+    print("a click closes the notice")
 
 
 def check_no_notice(player, studio):
