@@ -133,3 +133,25 @@ TEST_F(NoticeWndTest, NoticePageOpensItsAddressAndComesBackAsTheLastNotice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NoticeWndTest, ScriptInANoticeRunsButItsPageCommandsNeedAnOwner) {
+  m_config->KivoMsg2 = 0;
+  // The broadcaster's HTML as sent, script included; the script then asks for the player's
+  // exit and its music tab, which a notice pane has no owner to carry out.
+  m_notice->ShowNotice(3,
+                       "<p id=\"s\"></p><p id=\"t\"></p><script>"
+                       "document.getElementById('s').textContent = 'ran';"
+                       "setTimeout(function () { location.href = 'EVENT:EXIT'; }, 0);"
+                       "setTimeout(function () { location.href = 'EVENT:MUSICTAB'; }, 10);"
+                       "setTimeout(function () {"
+                       "  document.getElementById('t').textContent = 'still here'; }, 50);"
+                       "</script>");
+  ASSERT_TRUE(WaitFor([&] { return PaneText("t") == "still here"; }));
+  EXPECT_EQ(PaneText("s"), "ran");
+  EXPECT_TRUE(m_notice->isVisible());
+  EXPECT_TRUE(m_player->isVisible());
+}
+
+}  // namespace
