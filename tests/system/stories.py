@@ -126,6 +126,15 @@ def check_story(player, studio):
     print(f"the answer's message {ANSWER_MSG!r} shows in the story box")
 
 
+def settled(player, window):
+    """The window's geometry once it stopped sliding."""
+    def still():
+        first = player.desk.geometry(window)
+        player.fresh_audio(0.3)
+        return first if player.desk.geometry(window) == first else None
+    return wait_for(still, 30, "the notice to stop sliding")
+
+
 def check_notice(player, studio):
     desk = player.desk
     mute(player)
@@ -146,11 +155,7 @@ def check_notice(player, studio):
     print("the notice's sound is heard on the sound server")
 
     # It slides up and settles at the bottom right of the screen.
-    def settled():
-        first = desk.geometry(notice)
-        player.fresh_audio(0.3)
-        return first if desk.geometry(notice) == first else None
-    x, y, width, height = wait_for(settled, 30, "the notice to stop sliding")
+    x, y, width, height = settled(player, notice)
     right_gap = desk.width - (x + width)
     bottom_gap = desk.height - (y + height)
     if not (0 <= right_gap <= 20 and 0 <= bottom_gap <= 40 and width >= 100 and height >= 60):
@@ -186,7 +191,8 @@ def check_notice_page(player, studio):
                       "the notice window")[0]
     print("a \"0004\" notice opens the broadcaster's page in the notice window")
     # It stands over the tray; a click on it closes it.
-    x, y, width, height = player.desk.geometry(notice)
+    x, y, width, height = settled(player, notice)
+    shot(player, "notice-page.png", "root")
     player.desk.click(x + width // 2, y + height - 20)
     wait_for(lambda: notice not in player.visible_windows(), 30, "the notice to close on a click")
     print("a click closes the notice")
