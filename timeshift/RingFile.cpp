@@ -71,8 +71,16 @@ bool RingFile::Resize(uint64_t length) {
 
 uint32_t RingFile::WriteAt(const uint8_t* data, uint32_t length, uint64_t offset) {
   if (m_fd < 0 || length == 0) return 0;
-  ssize_t done = ::pwrite(m_fd, data, length, static_cast<off_t>(offset));
-  return done > 0 ? static_cast<uint32_t>(done) : 0;
+  // A short write is retried for the rest; only an error (a full disk) ends it early.
+  uint32_t written = 0;
+  while (written < length) {
+    const ssize_t done =
+        ::pwrite(m_fd, data + written, length - written, static_cast<off_t>(offset + written));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) break;
+    written += static_cast<uint32_t>(done);
+  }
+  return written;
 }
 
 uint32_t RingFile::ReadAt(uint8_t* data, uint32_t length, uint64_t offset) {

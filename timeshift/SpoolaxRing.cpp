@@ -160,7 +160,18 @@ std::optional<RingReport> SpoolaxRing::Record(const uint8_t* in, uint8_t* out, u
   uint32_t left = length;
   while (left > 0) {
     const uint32_t part = std::min(left, m_dwRingSize - m_dwWritePos);
-    m_file.WriteAt(source, part, m_dwWritePos);
+    if (m_file.WriteAt(source, part, m_dwWritePos) != part) {
+      // A full or failing disk: a ring with holes would play silence as recorded audio.
+      // Time-shift ends for this stream (the live audio is already in `out`); the next
+      // stream's allocation tries again.
+      SpoolaxTrace("ProcessOutput (WriteFile fail) FreeStreamingResources Call!!");
+      Free();
+      if (!hubPresent) return std::nullopt;
+      std::lock_guard lock(m_reports.mutex);
+      if (m_reports.recordTotal == 0) return std::nullopt;
+      m_reports.recordTotal = 0;
+      return RingReport{0, 0, 0};
+    }
     source += part;
     left -= part;
     m_dwWritePos += part;

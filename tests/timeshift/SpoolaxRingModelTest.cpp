@@ -2,7 +2,10 @@
 // switches, Init, new lengths and allocations, at many formats. After every step the ring's
 // positions, its report, its output and its file must be what the model says.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <optional>
 #include <random>
@@ -271,6 +274,62 @@ TEST(SpoolaxRing, WithoutAHubNothingCountsAsReported) {
   EXPECT_EQ(reports.recordTotal, 0);
   // With a hub, the second is reported now, as it was never sent.
   EXPECT_EQ(ring.Transform(chunk.data(), out.data(), 0, 16, true), (RingReport{0, 0, 1}));
+}
+
+// Limits the size of files this process writes while it lives, as a full disk would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_saved);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of killing us
+    rlimit limit = m_saved;
+    limit.rlim_cur = bytes;
+    m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+  bool Set() const { return m_set; }
+
+ private:
+  rlimit m_saved{};
+  void (*m_oldHandler)(int) = nullptr;
+  bool m_set = false;
+};
+
+TEST(SpoolaxRing, AFailingWriteEndsTimeShiftForTheStreamAndTheLiveAudioPlaysOn) {
+  RingReportMemory reports;
+  SpoolaxRing ring(reports);
+  const RingFormat format{4, 44100};
+  ring.Init(true, format);
+  ASSERT_TRUE(ring.FileOpen());
+  const std::string name = ring.FileName();
+  std::vector<uint8_t> second(176400, 3), out(176400);
+  EXPECT_EQ(ring.Transform(second.data(), out.data(), 176400, 16, true), (RingReport{0, 0, 1}));
+
+  std::vector<uint8_t> live(176400, 9);
+  {
+    // The disk fills 1000 bytes into the next second.
+    FileSizeLimit full(176400 + 1000);
+    ASSERT_TRUE(full.Set());
+    EXPECT_EQ(ring.Transform(live.data(), out.data(), 176400, 16, true), (RingReport{0, 0, 0}));
+  }
+  EXPECT_EQ(out, live);
+  EXPECT_FALSE(ring.FileOpen());
+  EXPECT_FALSE(FileSize(name).has_value());
+  EXPECT_EQ(ring.RecTimeMs(), 0u);
+
+  // Asking to play the past now plays the live input.
+  ring.PutMode(1, format);
+  std::fill(live.begin(), live.end(), 5);
+  EXPECT_FALSE(ring.Transform(live.data(), out.data(), 176400, 16, true).has_value());
+  EXPECT_EQ(out, live);
+
+  // The next stream's allocation tries again.
+  ring.PutMode(0, format);
+  EXPECT_EQ(ring.Allocate(format), component::S_OK);
+  EXPECT_TRUE(ring.FileOpen());
 }
 
 TEST(SpoolaxRing, AnAllocationTooLargeToAddressLeavesNoRing) {
