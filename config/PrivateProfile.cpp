@@ -161,7 +161,8 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
   if (section.empty() || key.empty()) return false;
 
   std::string text;
-  platform::ReadWholeFile(file, text);  // a missing file is an empty one
+  // A missing file is an empty one; one that cannot be read is left as it is.
+  if (platform::ReadFileForUpdate(file, text) == platform::FileRead::kFailed) return false;
   const std::string entry = std::string(key) + "=" + std::string(value) + "\r\n";
 
   Location loc = FindKey(text, section, key);

@@ -38,8 +38,12 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& contents) {
+  return ReadFileForUpdate(path, contents) == FileRead::kRead;
+}
+
+FileRead ReadFileForUpdate(const std::filesystem::path& path, std::string& contents) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
   std::string data;
   char buffer[65536];
   for (;;) {
@@ -47,14 +51,14 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& contents) {
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
-      return false;
+      return FileRead::kFailed;
     }
     if (n == 0) break;
     data.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
   contents = std::move(data);
-  return true;
+  return FileRead::kRead;
 }
 
 }  // namespace platform

@@ -15,4 +15,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 // The whole file, or nothing when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& contents);
 
+// Reads a file that is about to be changed and written back. A file that is not there reads
+// as empty; one that is there but cannot be read (no permission, a folder, a loop of links)
+// is kFailed, and must not be replaced: what it holds would be lost.
+enum class FileRead { kRead, kMissing, kFailed };
+FileRead ReadFileForUpdate(const std::filesystem::path& path, std::string& contents);
+
 }  // namespace platform

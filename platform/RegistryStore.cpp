@@ -119,10 +119,12 @@ RegistryStore& RegistryStore::LocalMachine() {
   return store;
 }
 
-RegistryStore::Tree RegistryStore::Load() const {
+RegistryStore::Tree RegistryStore::Load(FileRead* read) const {
   Tree tree;
   std::string data;
-  if (!ReadWholeFile(m_file, data)) return tree;
+  const FileRead result = ReadFileForUpdate(m_file, data);
+  if (read) *read = result;
+  if (result != FileRead::kRead) return tree;
   Key* current = nullptr;
   size_t start = 0;
   while (start < data.size()) {
@@ -205,8 +207,10 @@ bool RegistryStore::Modify(Change change) {
   std::error_code ec;
   std::filesystem::create_directories(m_file.parent_path(), ec);
   FileLock lock(m_file.string() + ".lock");
-  Tree tree = Load();
-  if (!change(tree)) return false;
+  // A store that is there but cannot be read is not replaced by one holding only the change.
+  FileRead read = FileRead::kRead;
+  Tree tree = Load(&read);
+  if (read == FileRead::kFailed || !change(tree)) return false;
   return Save(tree);
 }
 

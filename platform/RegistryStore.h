@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "AtomicFile.h"
+
 namespace platform {
 
 // The registry's stand-in: a tree of keys with named string and 32-bit values, kept in one
@@ -67,7 +69,8 @@ class RegistryStore {
   // Keys by lower-cased path, in file order.
   using Tree = std::vector<Key>;
 
-  Tree Load() const;
+  // The whole store; `read` (when given) says whether the file was read, missing or unreadable.
+  Tree Load(FileRead* read = nullptr) const;
   bool Save(const Tree& tree) const;
   template <typename Change>
   bool Modify(Change change);

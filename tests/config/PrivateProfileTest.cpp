@@ -4,6 +4,7 @@
 
 #include "AtomicFile.h"
 #include "TestFolder.h"
+#include "UnreadableFiles.h"
 
 namespace {
 
@@ -123,6 +124,23 @@ TEST(PrivateProfile, UnwritableFolderChangesNothing) {
   EXPECT_FALSE(config::WriteProfileString(dir / "blocker" / "Tivel.INI", "A", "k", "v"));
   EXPECT_EQ(FileText(dir / "blocker"), "x");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrivateProfile, AFileThatCannotBeReadIsNotReplaced) {
+  TestFolder dir;
+  const std::string settings = "[LOGIN]\r\nID=demo\r\n[SETTING]\r\nVolume=70\r\n";
+  const auto files = MakeUnreadableFiles(dir.Path(), settings);
+  ASSERT_FALSE(files.empty());
+  for (const UnreadableFile& file : files) {
+    SCOPED_TRACE(file.name);
+    const std::string before = Fingerprint(file.path);
+    EXPECT_FALSE(config::WriteProfileString(file.path, "SETTING", "Volume", "90"));
+    EXPECT_EQ(Fingerprint(file.path), before);
+  }
 }
 
 }  // namespace

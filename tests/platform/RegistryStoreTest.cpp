@@ -6,6 +6,7 @@
 
 #include "AtomicFile.h"
 #include "TestFolder.h"
+#include "UnreadableFiles.h"
 
 using platform::RegistryStore;
 
@@ -103,6 +104,25 @@ TEST(RegistryStore, WritersInTwoProcessesLoseNothing) {
   for (int i = 0; i < kWrites; ++i) {
     EXPECT_EQ(store.ReadDword("Child", "v" + std::to_string(i)), static_cast<uint32_t>(i));
     EXPECT_EQ(store.ReadDword("Parent", "v" + std::to_string(i)), static_cast<uint32_t>(i));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RegistryStore, AStoreThatCannotBeReadIsNotReplaced) {
+  TestFolder dir;
+  const auto files =
+      MakeUnreadableFiles(dir.Path(), "[Software\\Spoolax\\DSP Plugin]\n\"Mode\"=dword:00000001\n");
+  ASSERT_FALSE(files.empty());
+  for (const UnreadableFile& file : files) {
+    SCOPED_TRACE(file.name);
+    const std::string before = Fingerprint(file.path);
+    RegistryStore store(file.path, false);
+    EXPECT_FALSE(store.WriteDword(kKey, "Mode", 0));
+    EXPECT_FALSE(store.CreateKey("Software\\Y"));
+    EXPECT_EQ(Fingerprint(file.path), before);
   }
 }
 
