@@ -19,12 +19,15 @@ bool HasStartFlag(const std::string& commandLine) {
   return commandLine.ends_with("/start");
 }
 
-void ReportUnusableLock(const std::string& error) {
-  const std::string line = "TIVEL_ONCE_MUTEX FAIL " + error;
-  // Nothing else tells why the program did not start, so this line is written whatever the
-  // "ADMIN" setting (the settings are not even read yet).
+void ReportStartUpProblem(const std::string& line) {
+  // Nothing else would tell, so this line is written whatever the "ADMIN" setting (which may
+  // not even be read yet).
   WriteLog(line, 1);
   std::fprintf(stderr, "tivel: %s\n", line.c_str());
+}
+
+void ReportUnusableLock(const std::string& error) {
+  ReportStartUpProblem("TIVEL_ONCE_MUTEX FAIL " + error);
 }
 
 CQuentaLivePlayer::CQuentaLivePlayer() = default;
@@ -56,6 +59,8 @@ bool CQuentaLivePlayer::InitInstance(const std::vector<std::string>& arguments) 
   if (CheckCompanion(m_bStartFlag)) return false;
 
   m_pMainWnd = std::make_unique<CHideMainFrame>();
+  if (const std::string& problem = m_pMainWnd->Config().LoadProblem(); !problem.empty())
+    ReportStartUpProblem(problem);
   m_channel = std::make_unique<platform::InstanceChannel>(socket);
   m_channel->onShowRequest = [frame = m_pMainWnd.get()] { frame->OnShowRequest(); };
   if (!m_channel->Listen()) m_pMainWnd->Log("ShowRequest socket FAIL " + socket.string());

@@ -43,5 +43,7 @@ class CQuentaLivePlayer {
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // True when the command line's last six characters are exactly "/start".
 bool HasStartFlag(const std::string& commandLine);
+// Writes a problem met at start-up to the log and to standard error.
+void ReportStartUpProblem(const std::string& line);
 // Writes why the instance lock cannot be used to the log and to standard error.
 void ReportUnusableLock(const std::string& error);

@@ -1,5 +1,8 @@
 #include "PlayerConfig.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <cstdio>
 
 #include "AtomicFile.h"
@@ -80,7 +83,14 @@ void CPlayerConfig::WriteInstanceHandle(uint32_t handle) const {
 void CPlayerConfig::LoadSettings() {
   // The settings file is read once, so the load sees one consistent state of it.
   std::string text;
-  platform::ReadWholeFile(m_IniPath, text);  // a missing file reads as defaults
+  // A missing file reads as defaults; one that cannot be read is reported and left alone.
+  m_loadProblem.clear();
+  if (platform::ReadFileForUpdate(m_IniPath, text, config::kProfileFileMax) ==
+      platform::FileRead::kFailed) {
+    m_loadProblem = "the settings file " + m_IniPath.string() + " cannot be read (" +
+                    std::strerror(errno) + "); the defaults are used and the file is left as it is";
+    text.clear();
+  }
   auto shortKey = [&](const char* section, const char* key, int def) {
     return static_cast<int16_t>(config::ProfileInt(text, section, key, def));
   };

@@ -22,6 +22,9 @@ class CPlayerConfig {
                              config::MakeSystemPortableProvider());
 
   void LoadSettings();
+  // Why the last load fell back to the defaults of a file that is there; empty when it did
+  // not.
+  const std::string& LoadProblem() const { return m_loadProblem; }
   void SaveSettings();
   // Writes "Playercx", "Playercy" and "Volume", then SaveSettings. Only left and top count.
   void SavePlayerPosition(int left, int top, int right, int bottom);
@@ -79,6 +82,7 @@ class CPlayerConfig {
   std::string PortableDrive;
 
  private:
+  std::string m_loadProblem;
   std::filesystem::path m_IniPath;
   // The stored "OnUseRec" while it is off for this run only, else nothing.
   std::optional<int16_t> m_storedOnUseRec;

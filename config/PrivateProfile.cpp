@@ -142,14 +142,16 @@ int ProfileInt(std::string_view text, std::string_view section, std::string_view
 std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
                               std::string_view key, std::string_view defaultValue) {
   std::string text;
-  if (!platform::ReadWholeFile(file, text)) return CutUtf8(defaultValue, kProfileValueMax);
+  if (platform::ReadFileForUpdate(file, text, kProfileFileMax) != platform::FileRead::kRead)
+    return CutUtf8(defaultValue, kProfileValueMax);
   return ProfileValue(text, section, key, defaultValue);
 }
 
 int ReadProfileInt(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, int defaultValue) {
   std::string text;
-  if (!platform::ReadWholeFile(file, text)) return defaultValue;
+  if (platform::ReadFileForUpdate(file, text, kProfileFileMax) != platform::FileRead::kRead)
+    return defaultValue;
   return ProfileInt(text, section, key, defaultValue);
 }
 
@@ -162,7 +164,8 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
 
   std::string text;
   // A missing file is an empty one; one that cannot be read is left as it is.
-  if (platform::ReadFileForUpdate(file, text) == platform::FileRead::kFailed) return false;
+  if (platform::ReadFileForUpdate(file, text, kProfileFileMax) == platform::FileRead::kFailed)
+    return false;
   const std::string entry = std::string(key) + "=" + std::string(value) + "\r\n";
 
   Location loc = FindKey(text, section, key);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,9 +19,13 @@
 //   created by the first write. Files are written with "\r\n" line ends.
 // - Every write replaces the file atomically (temporary file, flush, rename), so a crash or
 //   a full disk never leaves half a file; a new file is readable by its owner only.
+// - A file that is there but cannot be read, or is larger than kProfileFileMax, reads as
+//   defaults and is never written over: what it holds is not ours to lose.
 namespace config {
 
 inline constexpr size_t kProfileValueMax = 1023;
+// Far beyond any real settings file; past it, every write would copy megabytes.
+inline constexpr uint64_t kProfileFileMax = 1024 * 1024;
 
 std::string ReadProfileString(const std::filesystem::path& file, std::string_view section,
                               std::string_view key, std::string_view defaultValue);

@@ -41,9 +41,16 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& contents) {
   return ReadFileForUpdate(path, contents) == FileRead::kRead;
 }
 
-FileRead ReadFileForUpdate(const std::filesystem::path& path, std::string& contents) {
+FileRead ReadFileForUpdate(const std::filesystem::path& path, std::string& contents,
+                           uint64_t maxBytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > maxBytes) {
+    ::close(fd);
+    errno = EFBIG;
+    return FileRead::kFailed;
+  }
   std::string data;
   char buffer[65536];
   for (;;) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -16,9 +17,11 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 bool ReadWholeFile(const std::filesystem::path& path, std::string& contents);
 
 // Reads a file that is about to be changed and written back. A file that is not there reads
-// as empty; one that is there but cannot be read (no permission, a folder, a loop of links)
-// is kFailed, and must not be replaced: what it holds would be lost.
+// as empty; one that is there but cannot be read (no permission, a folder, a loop of links,
+// more than `maxBytes`) is kFailed with errno telling why, and must not be replaced: what it
+// holds would be lost.
 enum class FileRead { kRead, kMissing, kFailed };
-FileRead ReadFileForUpdate(const std::filesystem::path& path, std::string& contents);
+FileRead ReadFileForUpdate(const std::filesystem::path& path, std::string& contents,
+                           uint64_t maxBytes = UINT64_MAX);
 
 }  // namespace platform

@@ -14,6 +14,9 @@
 namespace platform {
 namespace {
 
+// Far beyond a real store of class entries; a larger file is left alone, not read.
+constexpr uint64_t kMaxStoreBytes = 4 * 1024 * 1024;
+
 char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -122,7 +125,7 @@ RegistryStore& RegistryStore::LocalMachine() {
 RegistryStore::Tree RegistryStore::Load(FileRead* read) const {
   Tree tree;
   std::string data;
-  const FileRead result = ReadFileForUpdate(m_file, data);
+  const FileRead result = ReadFileForUpdate(m_file, data, kMaxStoreBytes);
   if (read) *read = result;
   if (result != FileRead::kRead) return tree;
   Key* current = nullptr;

@@ -169,7 +169,7 @@ TEST_F(PlayerConfigTest, PositionAndVolumeReachTheFileOnlyThroughSavePlayerPosit
 }
 
 TEST_F(PlayerConfigTest, DamagedFilesLoadWithDefaults) {
-  const std::string huge(10 * 1024 * 1024, 'v');
+  const std::string huge(512 * 1024, 'v');  // within the file limit, far beyond a value's
   const std::string damaged[] = {
       std::string("\x00\x01\x02\xff\xfe[SETTING\n=\n==\n[]\n", 22),
       "[SETTING]\nShowType=abc\nOnTop\nVolume==7\n",
@@ -185,6 +185,39 @@ TEST_F(PlayerConfigTest, DamagedFilesLoadWithDefaults) {
     EXPECT_LE(cfg.Id.size(), 1023u);
     EXPECT_EQ(cfg.nTrans, 235);
   }
+}
+
+TEST_F(PlayerConfigTest, AFileThatCannotBeReadGivesDefaultsIsReportedAndIsNotWritten) {
+  // Too large to be settings, a folder in the file's place, and the readable files of the
+  // table above, which report nothing.
+  const std::string tooLarge =
+      "[SETTING]\nShowType=2\n[LOGIN]\nID=" + std::string(2 * 1024 * 1024, 'v') + "\n";
+  WriteIni(tooLarge);
+  {
+    CPlayerConfig cfg;
+    EXPECT_EQ(cfg.ShowType, 1);
+    EXPECT_NE(cfg.LoadProblem().find("File too large"), std::string::npos) << cfg.LoadProblem();
+    cfg.ShowType = 0;
+    cfg.SaveSettings();
+    cfg.SavePlayerPosition(1, 2, 3, 4);
+  }
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(Ini(), text));
+  EXPECT_EQ(text, tooLarge);
+
+  std::filesystem::remove(Ini());
+  std::filesystem::create_directory(Ini());
+  {
+    CPlayerConfig cfg;
+    EXPECT_EQ(cfg.Volume, 50);
+    EXPECT_NE(cfg.LoadProblem().find("Is a directory"), std::string::npos) << cfg.LoadProblem();
+    cfg.SaveSettings();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(Ini()));
+  std::filesystem::remove(Ini());
+
+  WriteIni(std::string("\x00\x01\x02\xff\xfe[SETTING\n=\n", 12));
+  EXPECT_EQ(CPlayerConfig().LoadProblem(), "");
 }
 
 TEST_F(PlayerConfigTest, UnwritableFolderChangesNothingAndReportsNothing) {
