@@ -115,6 +115,7 @@ int CHideMainFrame::CreatePlayerWindow() {
   try {
     Log("CreateDlg");
     m_pDlg = std::make_unique<PlayerDialog>(*this);
+    emit PlayerWindowMade(m_pDlg.get());
 
     auto target = [this](int32_t state, int32_t position, int32_t total) {
       // Reports arrive on the plug-in's streaming thread; the player only stores them.

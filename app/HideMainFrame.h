@@ -89,6 +89,11 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   void RunUpdateCheck() override;
   void SwitchDspPlugin(bool enable) override { SetDspEnabled(enable); }
 
+ signals:
+  // A new player window exists (start-up, or a log-on after a log-off).
+  void PlayerWindowMade(PlayerDialog* player);
+
+ public:
   CPlayerConfig m_Cfg;
   skin::SkinDescription m_Skin;
   BroadcasterHosts m_Hosts;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "MprisLink.h"
 #include "QuentaLivePlayer.h"
 #include "WebEngineStart.h"
 
@@ -55,8 +56,11 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> arguments(argv, argv + argc);
   CQuentaLivePlayer player;
-  player.onMainWindowBuilt = [&app](CHideMainFrame* frame) {
+  // Declared after the player, so it goes before the main window it follows.
+  std::unique_ptr<MprisLink> mediaControls;
+  player.onMainWindowBuilt = [&app, &mediaControls](CHideMainFrame* frame) {
     RouteTerminationSignals(frame);
+    mediaControls = std::make_unique<MprisLink>(*frame);
     // The desktop session ending saves the settings like the exit command.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, frame, [frame](QSessionManager&) {
       frame->SendMessage(platform::kWmCommand, CHideMainFrame::kCmdExit);
