@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
   web::PrepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tivel"));
+  // Wayland shells match windows to the menu entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tivel"));
   // The player lives in the tray; closing its windows never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
 
