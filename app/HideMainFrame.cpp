@@ -54,7 +54,10 @@ CHideMainFrame::~CHideMainFrame() {
 
 void CHideMainFrame::SetDspEnabled(bool enable) {
   auto& registry = platform::RegistryStore::CurrentUser();
-  if (!registry.KeyExists(kSpoolaxDspConfigKey)) return;
+  // An installed plug-in has its switch in the machine root until the listener's own one.
+  if (!registry.KeyExists(kSpoolaxDspConfigKey) &&
+      !platform::RegistryStore::LocalMachine().KeyExists(kSpoolaxDspConfigKey))
+    return;
   registry.WriteString(kSpoolaxDspConfigKey, "Enabled", enable ? "true" : "false");
 }
 

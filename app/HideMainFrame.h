@@ -61,7 +61,7 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   bool LaunchEndingPopup(bool forced) override { return m_endingPopup.Launch(forced); }
 
   // Marks the time-shift plug-in enabled or disabled in the media player's per-user plug-in
-  // settings; only when that key exists.
+  // settings; only when that key exists for the user or in the machine root.
   static void SetDspEnabled(bool enable);
 
   PlayerDialog* Player() const { return m_pDlg.get(); }

@@ -53,7 +53,9 @@ struct EnrolledDspPlugin {
 };
 
 // Every enrolled plug-in of type DSP, lowest priority number first (enrolment order among
-// equals). Entries whose key is not a class id or whose type is not DSP are left out.
+// equals): the user's enrolments, then those of the machine root (written when the program
+// was installed) for plug-ins the user has none of. Entries whose key is not a class id or
+// whose type is not DSP are left out.
 std::vector<EnrolledDspPlugin> ReadEnrolledDspPlugins();
 
 // Writes the enrolment above (and the switch when missing); false when the store refused.
@@ -63,7 +65,7 @@ bool UnenrolDspPlugin(const Guid& clsid);
 
 // "...\DSPConfig\{class id}".
 std::string DspConfigKeyPath(const Guid& clsid);
-// The switch: nothing when the key or value is missing.
+// The switch: the user's, else the machine root's; nothing when neither has it.
 std::optional<bool> ReadDspEnabled(const Guid& clsid);
 
 }  // namespace component

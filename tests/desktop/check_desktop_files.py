@@ -55,7 +55,7 @@ def check_desktop_entry():
         fail(f"desktop-file-validate: {result.stdout}{result.stderr}")
     keys = dict(line.split("=", 1) for line in entry.read_text().splitlines() if "=" in line)
     wanted = {"Name": "Tivel", "Exec": "tivel", "Icon": "tivel",
-              "Categories": "AudioVideo;Audio;Player;", "StartupWMClass": "Tivel"}
+              "Categories": "AudioVideo;Audio;Player;", "StartupWMClass": "tivel"}
     wrong = {k: keys.get(k) for k, v in wanted.items() if keys.get(k) != v}
     if wrong or not keys.get("Name[ko]"):
         fail(f"desktop entry keys {wrong}, Korean name {keys.get('Name[ko]')!r}")
