@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <filesystem>
 
 #include "ChannelTable.h"

@@ -5,7 +5,8 @@ with `gdbus`, as media keys and shell widgets do: the bus name and the root inte
 PlayPause stopping and playing (heard on the private sound server), Next and Previous moving
 between the channels (their tones), the metadata naming the channel, the programme and the
 music name a now-playing command sets, Volume changing the level, PropertiesChanged for each
-change, and Quit ending the player as the tray's exit does."""
+change, Raise showing a player hidden to the tray, and Quit ending the player as the tray's
+exit does."""
 
 import os
 import pathlib
@@ -14,7 +15,7 @@ import subprocess
 
 import desktop
 from desktop import TestFailure, wait_for
-from first_playable import SOURCE, Player, read_ini, run_in_folder
+from first_playable import HIDE, SOURCE, Player, read_ini, run_in_folder
 
 BUS_NAME = "org.mpris.MediaPlayer2.tivel"
 OBJECT = "/org/mpris/MediaPlayer2"
@@ -169,6 +170,13 @@ def run(work):
                  "the level again")
         mpris.set(PLAYER, "Volume", "<0.6>")
         print(f"Volume 0.2 lowers the level, 1.0 restores it (level {loud:.0f})")
+
+        # Raise brings back a player hidden to the tray.
+        player.click(HIDE)
+        wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
+        mpris.call(ROOT, "Raise")
+        wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back on Raise")
+        print("Raise shows the player hidden to the tray")
 
         mpris.call(ROOT, "Quit")
         code = player.wait_exit()
