@@ -20,13 +20,15 @@ else()
   set(machine_dir "${stage}${prefix}/etc/tivel")
 endif()
 
-# regsvr writes the user's root, "registry" in $TIVEL_CONFIG_DIR: a scratch folder here.
-file(REMOVE_RECURSE "${TIVEL_REGISTRY_SCRATCH}")
-file(MAKE_DIRECTORY "${TIVEL_REGISTRY_SCRATCH}")
+# regsvr writes the user's root, "registry" in $TIVEL_CONFIG_DIR: a scratch folder of this
+# run's own, as two installations from one build may run at once.
+string(RANDOM LENGTH 12 run)
+set(scratch "${TIVEL_REGISTRY_SCRATCH}-${run}")
+file(MAKE_DIRECTORY "${scratch}")
 foreach(library libgateway.so libspoolax.so)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env --unset=TIVEL_MACHINE_REGISTRY --unset=TIVEL_PROGRAM_DIR
-            TIVEL_CONFIG_DIR=${TIVEL_REGISTRY_SCRATCH}
+            TIVEL_CONFIG_DIR=${scratch}
             "${program_dir}/regsvr" /s "${program_dir}/${library}"
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -34,7 +36,7 @@ foreach(library libgateway.so libspoolax.so)
   endif()
 endforeach()
 
-file(READ "${TIVEL_REGISTRY_SCRATCH}/registry" entries)
+file(READ "${scratch}/registry" entries)
 file(REAL_PATH "${program_dir}" real_program_dir)
 foreach(folder "${real_program_dir}" "${program_dir}")
   string(REPLACE "=\"${folder}/" "=\"" entries "${entries}")
@@ -46,4 +48,4 @@ file(MAKE_DIRECTORY "${machine_dir}")
 file(WRITE "${machine_dir}/registry" "${entries}")
 file(CHMOD "${machine_dir}/registry" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 message(STATUS "Installing: ${machine_dir}/registry")
-file(REMOVE_RECURSE "${TIVEL_REGISTRY_SCRATCH}")
+file(REMOVE_RECURSE "${scratch}")

@@ -9,7 +9,9 @@
 #include "Guid.h"
 
 // The media player's list of DSP plug-ins in the registry store (current user root), written
-// by a plug-in library's DllRegisterServer and read by the media player's plug-in host.
+// by a plug-in library's DllRegisterServer and read by the media player's plug-in host. An
+// installation writes the same keys into the machine root, which the readers consult after
+// the user's.
 //
 //   [Software\Microsoft\MediaPlayer\Objects\Effects\{class id}]
 //     "Name"          string   name shown for the plug-in
