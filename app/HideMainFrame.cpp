@@ -54,7 +54,10 @@ CHideMainFrame::~CHideMainFrame() {
 
 void CHideMainFrame::SetDspEnabled(bool enable) {
   auto& registry = platform::RegistryStore::CurrentUser();
-  if (!registry.KeyExists(kSpoolaxDspConfigKey)) return;
+  // An installed plug-in has its switch in the machine root until the listener's own one.
+  if (!registry.KeyExists(kSpoolaxDspConfigKey) &&
+      !platform::RegistryStore::LocalMachine().KeyExists(kSpoolaxDspConfigKey))
+    return;
   registry.WriteString(kSpoolaxDspConfigKey, "Enabled", enable ? "true" : "false");
 }
 
@@ -115,6 +118,7 @@ int CHideMainFrame::CreatePlayerWindow() {
   try {
     Log("CreateDlg");
     m_pDlg = std::make_unique<PlayerDialog>(*this);
+    emit PlayerWindowMade(m_pDlg.get());
 
     auto target = [this](int32_t state, int32_t position, int32_t total) {
       // Reports arrive on the plug-in's streaming thread; the player only stores them.

@@ -61,7 +61,7 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   bool LaunchEndingPopup(bool forced) override { return m_endingPopup.Launch(forced); }
 
   // Marks the time-shift plug-in enabled or disabled in the media player's per-user plug-in
-  // settings; only when that key exists.
+  // settings; only when that key exists for the user or in the machine root.
   static void SetDspEnabled(bool enable);
 
   PlayerDialog* Player() const { return m_pDlg.get(); }
@@ -89,6 +89,11 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   void RunUpdateCheck() override;
   void SwitchDspPlugin(bool enable) override { SetDspEnabled(enable); }
 
+ signals:
+  // A new player window exists (start-up, or a log-on after a log-off).
+  void PlayerWindowMade(PlayerDialog* player);
+
+ public:
   CPlayerConfig m_Cfg;
   skin::SkinDescription m_Skin;
   BroadcasterHosts m_Hosts;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "MprisLink.h"
 #include "QuentaLivePlayer.h"
 #include "WebEngineStart.h"
 
@@ -50,13 +51,18 @@ int main(int argc, char** argv) {
   web::PrepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tivel"));
+  // Wayland shells match windows to the menu entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("tivel"));
   // The player lives in the tray; closing its windows never ends it.
   QApplication::setQuitOnLastWindowClosed(false);
 
   std::vector<std::string> arguments(argv, argv + argc);
   CQuentaLivePlayer player;
-  player.onMainWindowBuilt = [&app](CHideMainFrame* frame) {
+  // Declared after the player, so it goes before the main window it follows.
+  std::unique_ptr<MprisLink> mediaControls;
+  player.onMainWindowBuilt = [&app, &mediaControls](CHideMainFrame* frame) {
     RouteTerminationSignals(frame);
+    mediaControls = std::make_unique<MprisLink>(*frame);
     // The desktop session ending saves the settings like the exit command.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, frame, [frame](QSessionManager&) {
       frame->SendMessage(platform::kWmCommand, CHideMainFrame::kCmdExit);

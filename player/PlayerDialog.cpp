@@ -404,6 +404,7 @@ void PlayerDialog::LayoutProgrammeDisplay(int channel, int showType, bool full) 
   m_programName->setVisible(look.programVisible);
   m_musicName->setVisible(look.musicVisible);
   if (look.musicListRefreshMs) SetTimer(kTimerMusicListRefresh, *look.musicListRefreshMs);
+  emit OnAirChanged();
 }
 
 void PlayerDialog::RefreshLowerPane() {
@@ -585,10 +586,16 @@ void PlayerDialog::ReplayCurrentChannel() {
   const int stored = Cfg().SelChannel;
   Cfg().SelChannel = kNoChannel;
   SelectChannel(StoredChannelToPlay(stored));
-  const int volume = std::clamp(Cfg().Volume, 0, 100);
+  SetVolume(Cfg().Volume);
+}
+
+void PlayerDialog::SetVolume(int percent) {
+  const int volume = std::clamp(percent, 0, 100);
   if (m_player) m_player->settings().setVolume(volume);
   m_volume->SetSliderPosition(volume);
   m_volumeCompact->SetSliderPosition(volume);
+  Cfg().Volume = volume;
+  emit OnAirChanged();
 }
 
 void PlayerDialog::SetPlayMode(int mode) {
@@ -632,6 +639,7 @@ void PlayerDialog::SetPlayMode(int mode) {
   }
   SetStatusLine(StatusLine(m_statusText, ""));
   UpdatePlayStatus();
+  emit OnAirChanged();
 }
 
 void PlayerDialog::UpdatePlayStatus() {
@@ -875,6 +883,7 @@ void PlayerDialog::OnSliderMoving(uint32_t sliderId, int position) {
   if (position < 0 || position > 100) return;
   if (m_player) m_player->settings().setVolume(position);
   Cfg().Volume = position;
+  emit OnAirChanged();
 }
 
 void PlayerDialog::OnSliderReleased() {

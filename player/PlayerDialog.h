@@ -111,6 +111,9 @@ class PlayerDialog : public skin::SkinnedWindow,
   void ReplayCurrentChannel();
   // 1 play, 0 stop.
   void SetPlayMode(int mode);
+  // Sets the volume (0..100) as the sliders do: the media player, both sliders and the
+  // settings.
+  void SetVolume(int percent);
   // showType 0 compact, 1 normal short, 2 normal full; `full` also reloads every picture.
   void ApplyLayout(int showType, bool full);
 
@@ -175,6 +178,11 @@ class PlayerDialog : public skin::SkinnedWindow,
 
   // Memo-alert tray mode; read by the main window's tray menu, written only by 1125.
   int32_t m_bMsgOn = 0;
+
+ signals:
+  // The play state, the channel, the volume or the programme and music names may have
+  // changed (for the desktop's media controls).
+  void OnAirChanged();
 
  protected:
   platform::LResult OnMessage(uint32_t message, platform::WParam wParam,

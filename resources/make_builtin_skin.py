@@ -93,10 +93,10 @@ def g_down(c, cx, cy, s, col):
     c.line(cx + s * 0.55, cy - s * 0.3, cx, cy + s * 0.3, 1.6, col)
 
 
-def g_note(c, cx, cy, s, col):
+def g_note(c, cx, cy, s, col, stroke=1.0):
     c.circle(cx - s * 0.35, cy + s * 0.5, s * 0.32, col)
-    c.line(cx - s * 0.08, cy + s * 0.5, cx - s * 0.08, cy - s * 0.75, 1.2, col)
-    c.line(cx - s * 0.08, cy - s * 0.75, cx + s * 0.6, cy - s * 0.45, 1.4, col)
+    c.line(cx - s * 0.08, cy + s * 0.5, cx - s * 0.08, cy - s * 0.75, 1.2 * stroke, col)
+    c.line(cx - s * 0.08, cy - s * 0.75, cx + s * 0.6, cy - s * 0.45, 1.4 * stroke, col)
 
 
 def g_clock(c, cx, cy, s, col):
@@ -375,24 +375,37 @@ def visible_radio():
     pill_button(1126, 1126, 63, 22, "REFRESH", base, key=black)
 
 
+def tray_icon(size, disc, waves, dot=None):
+    """The tray icon's picture, drawn on a 32 x 32 grid and scaled to `size` pixels (the
+    program's icon is the playing one at every size)."""
+    k = size / 32
+    c = Canvas(size, size)
+    c.circle(16 * k, 16 * k, 15 * k, vgrad(1 * k, 31 * k, mix(disc, WHITE, 0.25), disc),
+             mix(disc, (0, 0, 0), 0.25), 1.2 * k)
+    g_note(c, 14 * k, 16 * k, 9 * k, WHITE, k)
+    for r in waves:
+        c.shade((0, 0, size, size),
+                lambda x, y, r=r: max(abs(math.hypot(x - 14 * k, y - 16 * k) - r * k) - 0.8 * k, 18 * k - x),
+                lambda x, y: WHITE)
+    if dot:
+        c.circle(25 * k, 7 * k, 6 * k, dot, WHITE, 1.2 * k)
+    return c
+
+
+PLAYING_WAVES = [9, 12.5]
+
+
 def tray_icons():
     # 32 x 32 with real alpha: a purple disc with sound waves; the two playing frames
     # alternate, the logged-off icon is grey, the alert frames carry a pink dot.
     (OUT / "icon").mkdir(exist_ok=True)
 
     def icon(number, disc, waves, dot=None):
-        c = Canvas(32, 32)
-        c.circle(16, 16, 15, vgrad(1, 31, mix(disc, WHITE, 0.25), disc), mix(disc, (0, 0, 0), 0.25), 1.2)
-        g_note(c, 14, 16, 9, WHITE)
-        for r in waves:
-            c.shade((0, 0, 32, 32), lambda x, y, r=r: max(abs(math.hypot(x - 14, y - 16) - r) - 0.8, 18 - x), lambda x, y: WHITE)
-        if dot:
-            c.circle(25, 7, 6, dot, WHITE, 1.2)
-        c.save_alpha(OUT / "icon" / f"{number}.png")
+        tray_icon(32, disc, waves, dot).save_alpha(OUT / "icon" / f"{number}.png")
 
     icon(144, ACCENT, [])
     icon(145, ACCENT, [9])
-    icon(146, ACCENT, [9, 12.5])
+    icon(146, ACCENT, PLAYING_WAVES)
     icon(147, GREY, [])
     icon(148, ACCENT, [], dot=(236, 72, 128))
     icon(149, ACCENT, [], dot=(255, 190, 210))

@@ -24,18 +24,23 @@ std::string DspConfigKeyPath(const Guid& clsid) {
 }
 
 std::optional<bool> ReadDspEnabled(const Guid& clsid) {
-  auto value =
-      platform::RegistryStore::CurrentUser().ReadString(DspConfigKeyPath(clsid), "Enabled");
+  const std::string key = DspConfigKeyPath(clsid);
+  auto value = platform::RegistryStore::CurrentUser().ReadString(key, "Enabled");
+  // A listener who never chose has the installation's default.
+  if (!value) value = platform::RegistryStore::LocalMachine().ReadString(key, "Enabled");
   if (!value) return std::nullopt;
   return IsTrue(*value);
 }
 
-std::vector<EnrolledDspPlugin> ReadEnrolledDspPlugins() {
-  auto& store = platform::RegistryStore::CurrentUser();
-  std::vector<EnrolledDspPlugin> plugins;
+namespace {
+
+void ReadEnrolments(const platform::RegistryStore& store, std::vector<EnrolledDspPlugin>& plugins) {
   for (const auto& name : store.SubKeys(kEffectsKey)) {
     auto clsid = ParseGuid(name);
     if (!clsid) continue;
+    if (std::any_of(plugins.begin(), plugins.end(),
+                    [&](const EnrolledDspPlugin& known) { return known.clsid == *clsid; }))
+      continue;
     const std::string key = EffectKeyPath(*clsid);
     auto type = store.ReadString(key, "Type");
     if (!type || ParseGuid(*type) != kPluginTypeDsp) continue;
@@ -54,6 +59,15 @@ std::vector<EnrolledDspPlugin> ReadEnrolledDspPlugins() {
     plugin.enabled = ReadDspEnabled(*clsid).value_or(false);
     plugins.push_back(std::move(plugin));
   }
+}
+
+}  // namespace
+
+std::vector<EnrolledDspPlugin> ReadEnrolledDspPlugins() {
+  std::vector<EnrolledDspPlugin> plugins;
+  // The user's own enrolment of a plug-in wins over the one the installation made.
+  ReadEnrolments(platform::RegistryStore::CurrentUser(), plugins);
+  ReadEnrolments(platform::RegistryStore::LocalMachine(), plugins);
   std::stable_sort(plugins.begin(), plugins.end(),
                    [](const auto& a, const auto& b) { return a.priority < b.priority; });
   return plugins;

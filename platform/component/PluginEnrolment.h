@@ -9,7 +9,9 @@
 #include "Guid.h"
 
 // The media player's list of DSP plug-ins in the registry store (current user root), written
-// by a plug-in library's DllRegisterServer and read by the media player's plug-in host.
+// by a plug-in library's DllRegisterServer and read by the media player's plug-in host. An
+// installation writes the same keys into the machine root, which the readers consult after
+// the user's.
 //
 //   [Software\Microsoft\MediaPlayer\Objects\Effects\{class id}]
 //     "Name"          string   name shown for the plug-in
@@ -53,7 +55,9 @@ struct EnrolledDspPlugin {
 };
 
 // Every enrolled plug-in of type DSP, lowest priority number first (enrolment order among
-// equals). Entries whose key is not a class id or whose type is not DSP are left out.
+// equals): the user's enrolments, then those of the machine root (written when the program
+// was installed) for plug-ins the user has none of. Entries whose key is not a class id or
+// whose type is not DSP are left out.
 std::vector<EnrolledDspPlugin> ReadEnrolledDspPlugins();
 
 // Writes the enrolment above (and the switch when missing); false when the store refused.
@@ -63,7 +67,7 @@ bool UnenrolDspPlugin(const Guid& clsid);
 
 // "...\DSPConfig\{class id}".
 std::string DspConfigKeyPath(const Guid& clsid);
-// The switch: nothing when the key or value is missing.
+// The switch: the user's, else the machine root's; nothing when neither has it.
 std::optional<bool> ReadDspEnabled(const Guid& clsid);
 
 }  // namespace component

@@ -239,3 +239,65 @@ TEST_F(ClassRegistry, PluginCreationNeedsTheHubRegistered) {
 }
 
 }  // namespace
+
+// The installation registers the libraries into the machine root (regsvr run with the
+// machine root's folder as the settings folder); a user who registered nothing uses those
+// entries, and the user's own switch and enrolment win over them.
+class MachineRoot : public ClassRegistry {
+ protected:
+  void SetUp() override {
+    ClassRegistry::SetUp();
+    Forget();
+  }
+  void TearDown() override {
+    Forget();
+    ClassRegistry::TearDown();
+  }
+
+  static std::filesystem::path MachineFile() {
+    return platform::RegistryStore::LocalMachine().File();
+  }
+  static void Forget() {
+    std::error_code ec;
+    std::filesystem::remove(MachineFile(), ec);
+  }
+  // regsvr as the installation runs it.
+  static int InstallRegsvr(const char* library) {
+    const std::string previous = std::getenv("TIVEL_CONFIG_DIR");
+    ::setenv("TIVEL_CONFIG_DIR", MachineFile().parent_path().c_str(), 1);
+    const int status = RunRegsvr({"/s", LibraryPath(library)});
+    ::setenv("TIVEL_CONFIG_DIR", previous.c_str(), 1);
+    return status;
+  }
+};
+
+TEST_F(MachineRoot, AUserWhoRegisteredNothingUsesTheInstallationsEntries) {
+  ASSERT_EQ(MachineFile().filename(), "registry");
+  ASSERT_EQ(InstallRegsvr("libgateway.so"), 0);
+  ASSERT_EQ(InstallRegsvr("libspoolax.so"), 0);
+  ASSERT_FALSE(Store().KeyExists("CLSID"));
+
+  auto plugins = ReadEnrolledDspPlugins();
+  ASSERT_EQ(plugins.size(), 1u);
+  EXPECT_EQ(plugins[0].clsid, kClsidSpoolax);
+  EXPECT_TRUE(plugins[0].enabled);
+  ComPtr<IUnknown> plugin;
+  EXPECT_EQ(CreateInstance(kClsidSpoolax, kIidMediaObject, plugin.PutVoid()), S_OK);
+
+  // The listener turned time-shift off: the user's switch wins over the machine's.
+  ASSERT_TRUE(Store().WriteString(DspConfigKeyPath(kClsidSpoolax), "Enabled", "false"));
+  EXPECT_EQ(ReadDspEnabled(kClsidSpoolax), false);
+  plugins = ReadEnrolledDspPlugins();
+  ASSERT_EQ(plugins.size(), 1u);
+  EXPECT_FALSE(plugins[0].enabled);
+}
+
+TEST_F(MachineRoot, TheUsersOwnEnrolmentIsListedOnce) {
+  ASSERT_EQ(InstallRegsvr("libspoolax.so"), 0);
+  ASSERT_EQ(RunRegsvr({"/s", LibraryPath("libspoolax.so")}), 0);
+  ASSERT_TRUE(Store().WriteString(std::string(kEffectsKey) + "\\" + GuidToString(kClsidSpoolax),
+                                  "Name", "Spoolax of the user"));
+  const auto plugins = ReadEnrolledDspPlugins();
+  ASSERT_EQ(plugins.size(), 1u);
+  EXPECT_EQ(plugins[0].name, "Spoolax of the user");
+}

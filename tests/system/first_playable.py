@@ -9,6 +9,7 @@ Screenshots go to $TIVEL_SCREENSHOT_DIR when it is set."""
 import json
 import os
 import pathlib
+import subprocess
 import tempfile
 import urllib.error
 import urllib.request
@@ -45,7 +46,7 @@ class Player:
     """The real player on the desktop, heard through the sound server with its default
     output."""
 
-    def __init__(self, desk, work, studio, sound, settings=None):
+    def __init__(self, desk, work, studio, sound, settings=None, program=None):
         self.desk, self.work = desk, work
         self.audio = sound.recording
         self.config = work / "config"
@@ -67,7 +68,7 @@ class Player:
         self.env.pop("TIVEL_PROGRAM_DIR", None)
         # Nothing is registered: the player's first start repairs that itself.
         self.output = work / "tivel.log"
-        self.proc = desk.start([str(BIN / "tivel")], env=self.env,
+        self.proc = desk.start([str(program or BIN / "tivel")], env=self.env,
                                stderr=open(self.output, "wb"))
         self.window = None
 
