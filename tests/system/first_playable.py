@@ -46,13 +46,16 @@ class Player:
     """The real player on the desktop, heard through the sound server with its default
     output."""
 
-    def __init__(self, desk, work, studio, sound, settings=None, program=None):
+    def __init__(self, desk, work, studio, sound, settings=None, program=None,
+                 before_start=None):
         self.desk, self.work = desk, work
         self.audio = sound.recording
         self.config = work / "config"
         self.config.mkdir()
         if settings:
             (self.config / "Tivel.INI").write_text(settings)
+        if before_start:
+            before_start(self.config)
         run = work / "run"
         run.mkdir(mode=0o700)
         self.env = dict(desk.env,
