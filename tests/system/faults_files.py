@@ -13,7 +13,6 @@ A registry store it cannot read means the time-shift plug-in cannot be registere
 says so once (the message box is answered) and plays without rewind."""
 
 import os
-import pathlib
 import random
 import stat
 
