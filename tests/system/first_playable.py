@@ -47,7 +47,7 @@ class Player:
     output."""
 
     def __init__(self, desk, work, studio, sound, settings=None, program=None,
-                 before_start=None):
+                 before_start=None, env=None):
         self.desk, self.work = desk, work
         self.audio = sound.recording
         self.config = work / "config"
@@ -67,7 +67,7 @@ class Player:
                         XDG_RUNTIME_DIR=str(run),
                         HOME=str(work / "home"),
                         QT_QPA_PLATFORM="xcb")
-        self.env = sound.client_env(self.env)
+        self.env = sound.client_env(dict(self.env, **(env or {})))
         self.env.pop("TIVEL_PROGRAM_DIR", None)
         # Nothing is registered: the player's first start repairs that itself.
         self.output = work / "tivel.log"
