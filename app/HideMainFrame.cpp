@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AtomicFile.h"
 #include "AutoUpdate.h"
 #include "DiagnosticLog.h"
 #include "LoginDlg.h"
@@ -21,6 +22,17 @@
 #include "WindowShape.h"
 
 namespace {
+
+// The reservation timers are this window's own timers.
+class FrameTimers : public ReservationTimers {
+ public:
+  explicit FrameTimers(platform::WindowBase& window) : m_window(window) {}
+  void SetTimer(uint32_t id, int periodMs) override { m_window.SetTimer(id, periodMs); }
+  void KillTimer(uint32_t id) override { m_window.KillTimer(id); }
+
+ private:
+  platform::WindowBase& m_window;
+};
 
 constexpr char kNoRewindMessage[] =
     "되감기 기능을 사용할 수 없습니다. \r\n되감기 기능을 사용하시려면 Tivel 플레이어를 다시 "
@@ -79,17 +91,44 @@ void CHideMainFrame::OnCreate() {
   LoadSchedule();
   if (CreatePlayerWindow() == -1) PostCommand(kCmdExit);
   if (m_pDlg) skin::SetWindowOpacity(m_pDlg.get(), m_Cfg.nTrans);
-  // The reservation timers are armed here once they exist.
+  ScheduleReservations();
   PostMessage(platform::kWmActivateApp, 1, 0);
 }
 
-// Reloads the schedules when due; the reservation marks follow once reservations exist.
-// Nothing that goes wrong here may stop the start-up.
+// Reloads the schedules when due and marks the reserved programmes. Nothing that goes wrong
+// here may stop the start-up.
 void CHideMainFrame::LoadSchedule() {
   try {
     m_Schedule.LoadSchedules();
+    if (m_Schedule.Header().empty()) return;
+    Log("LoadSchedule!!!\t");
+    // The settings file is read once for all marks: it may hold thousands of keys.
+    std::string settings;
+    platform::ReadWholeFile(m_Cfg.IniPath(), settings);
+    ApplyReservationMarks(m_Schedule, settings);
   } catch (...) {
   }
+}
+
+void CHideMainFrame::ScheduleReservations() {
+  FrameTimers timers(*this);
+  m_Reservations.ScheduleReservations(m_Schedule, timers);
+}
+
+void CHideMainFrame::OnTimer(uint32_t timerId) {
+  OnReservationTimer(timerId);
+}
+
+void CHideMainFrame::OnReservationTimer(uint32_t timerId) {
+  FrameTimers timers(*this);
+  const std::optional<int> channel = m_Reservations.OnReservationTimer(timerId, timers);
+  if (!channel) return;
+  m_Cfg.SelChannel = static_cast<int16_t>(*channel);
+  Log(ReservationSwitchLogLine(*channel, m_pDlg != nullptr));
+  if (m_pDlg)
+    m_pDlg->ReplayCurrentChannel();
+  else
+    OpenPlayer();
 }
 
 std::vector<ProgrammeEntry> CHideMainFrame::TodaySchedule(int channel) const {
@@ -413,7 +452,9 @@ void CHideMainFrame::OnClose() {
   m_tray.Draw(QIcon(), TrayIcon::kRemove);
   m_tray.DestroyMenu();
   DestroyPlayerWindow();
-  // The schedule and reservation lists are emptied here once they exist.
+  FrameTimers timers(*this);
+  m_Reservations.StopAll(timers);
+  m_Schedule.ClearLists();
   m_Gateway.Release();
   LaunchEndingPopup(true);
   m_endProcess(1);

@@ -9,6 +9,7 @@
 #include "GatewayConnection.h"
 #include "PlayerConfig.h"
 #include "PlayerHost.h"
+#include "ReservationScheduler.h"
 #include "ScheduleStore.h"
 #include "SkinDescription.h"
 #include "TrayIcon.h"
@@ -51,6 +52,12 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   int CheckMediaPlayerVersion();
 
   void OpenPlayer();
+  // Arms one timer per reserved programme starting within the next 24 hours (server time).
+  void ScheduleReservations();
+  // A reservation timer fired: re-armed for a day, then the player switches to its channel,
+  // or, with nobody logged on, the log-on runs and the new player plays it.
+  void OnReservationTimer(uint32_t timerId);
+  const ReservationScheduler& Reservations() const { return m_Reservations; }
   void LogOff();
   // A second start asked this instance to show itself: the log-on dialog when it is up,
   // else what "열기" does.
@@ -99,6 +106,7 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   platform::LResult OnMessage(uint32_t message, platform::WParam wParam,
                               platform::LParam lParam) override;
   bool OnCommand(uint32_t commandId) override;
+  void OnTimer(uint32_t timerId) override;
   void OnClose() override;
 
  private:
@@ -113,6 +121,7 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   std::unique_ptr<CLoginDlg> m_LoginDlg;
   GatewayConnection m_Gateway;
   TrayIcon m_tray;
+  ReservationScheduler m_Reservations;
   std::string m_MediaPlayerVersion;
   bool m_bCreated = false;
   // Stops a second log-on dialog while one is open (the dialog runs a nested event loop).

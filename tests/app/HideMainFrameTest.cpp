@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <chrono>
 #include <optional>
+#include <vector>
 
 #include "AtomicFile.h"
 #include "PrivateProfile.h"
@@ -60,6 +62,32 @@ TEST_F(HideMainFrameTest, PlugInSwitchIsSetOnlyWhereTheMediaPlayerKeptIt) {
     EXPECT_EQ(DspEnabled(), "true");
   }
   EXPECT_EQ(DspEnabled(), "false") << "switched off when the frame goes away";
+}
+
+TEST_F(HideMainFrameTest, ReservationsOfTheSettingsFileAreArmedOnTheWindowsOwnTimers) {
+  ASSERT_TRUE(platform::WriteFileAtomically(m_dir / "Tivel.INI",
+                                            "[RESV_1]\r\nNEWS9=1\r\nLATE=0\r\n", 0600));
+  CHideMainFrame frame([](int) {});
+  using namespace std::chrono;
+  const LocalTime now = local_days{2006y / July / 28} + 8h;
+  frame.m_Schedule = CScheduleStore(
+      [](const std::string& request, std::string& text) -> long {
+        if (request.rfind("/player/schedule.asp?type=Tolo&ALL=ON", 0) != 0) return 0;
+        text =
+            "2006-07-28 08:00:00\r\n"
+            "1\t20060728\t090000\tNews\tS\tH\tON\tNEWS9\r\n"
+            "1\t20060728\t230000\tLate\tS\tH\tON\tLATE\r\n";
+        return static_cast<long>(text.size());
+      },
+      [now] { return now; });
+
+  frame.LoadSchedule();
+  EXPECT_EQ(frame.m_Schedule.List(ScheduleList::Full, 1)[0].m_bReserved, 1);
+  EXPECT_EQ(frame.m_Schedule.List(ScheduleList::Full, 1)[1].m_bReserved, 0);
+  for (int pass = 0; pass < 3; ++pass) frame.ScheduleReservations();
+  EXPECT_TRUE(frame.TimerArmed(1225));
+  EXPECT_FALSE(frame.TimerArmed(1226));
+  EXPECT_EQ(frame.Reservations().ArmedTimers(), std::vector<uint32_t>{1225});
 }
 
 TEST(PlayerAtStartUp, StoredHiddenLeavesTheTrayIconOrMinimisesWithoutOne) {
