@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "AtomicFile.h"
+#include "AutoRun.h"
 #include "AutoUpdate.h"
 #include "DiagnosticLog.h"
 #include "LoginDlg.h"
@@ -17,8 +18,11 @@
 #include "ProgramPaths.h"
 #include "RegisterPlugins.h"
 #include "RegistryStore.h"
+#include "SettingsDlg.h"
+#include "SettingsOutcome.h"
 #include "ShellOpen.h"
 #include "SkinFiles.h"
+#include "VersionInfo.h"
 #include "WindowShape.h"
 
 namespace {
@@ -43,6 +47,7 @@ constexpr char kOldMediaPlayerMessage[] =
 constexpr char kHomePagePath[] = "/broad/radio/tivel/index.html";
 constexpr char kGuidePath[] = "/broad/radio/tivel/guidance/index.html";
 constexpr char kNoteBoxPath[] = "/UserNote/RetrieveUserNoteList.aspx";
+constexpr char kFaqPath[] = "/broad/radio/tivel/faq/index.html";
 
 }  // namespace
 
@@ -113,6 +118,91 @@ void CHideMainFrame::LoadSchedule() {
 void CHideMainFrame::ScheduleReservations() {
   FrameTimers timers(*this);
   m_Reservations.ScheduleReservations(m_Schedule, timers);
+}
+
+namespace {
+
+// What an OK of the settings dialog changes in the running program.
+class FrameSettingsTarget : public SettingsTarget {
+ public:
+  explicit FrameSettingsTarget(CHideMainFrame& frame) : m_frame(frame) {}
+  bool HasPlayer() const override { return m_frame.Player() != nullptr; }
+  void ResetRewindButton() override { m_frame.Player()->ResetRewindButton(); }
+  void ReplayCurrentChannel() override { m_frame.Player()->ReplayCurrentChannel(); }
+  void SetDspEnabled(bool enable) override { CHideMainFrame::SetDspEnabled(enable); }
+  void WriteReservationMarks() override {
+    for (int channel = 0; channel < kScheduleChannels; ++channel)
+      m_frame.m_Cfg.WriteIniStrings(ReservationSection(channel),
+                                    ::ReservationMarkEntries(m_frame.m_Schedule, channel));
+  }
+  void SetPlayerOpacity(int alpha) override { skin::SetWindowOpacity(m_frame.Player(), alpha); }
+  void ReloadPlayerSkin() override {
+    PlayerDialog* player = m_frame.Player();
+    player->ReleaseRegions();
+    skin::ApplyConfiguredSkin(m_frame.m_Cfg, m_frame.m_Skin);
+    player->ApplyLayout(m_frame.m_Cfg.ShowType, true);
+    player->update();
+    for (QWidget* child : player->findChildren<QWidget*>()) child->update();
+  }
+  void ScheduleReservations() override { m_frame.ScheduleReservations(); }
+
+ private:
+  CHideMainFrame& m_frame;
+};
+
+}  // namespace
+
+void CHideMainFrame::OpenSettings(int page) {
+  // The tray stays live while the dialog runs; a second one would only stand in its way.
+  if (m_settingsDlg) {
+    m_settingsDlg->raise();
+    m_settingsDlg->activateWindow();
+    return;
+  }
+  const std::string rememberedSkin = m_Cfg.SelectSkinSet;
+
+  SettingsDialogInputs inputs;
+  inputs.startPage = page;
+  int autoRun = 0;
+  SetAutoRun(autoRun, true);
+  inputs.general = GeneralSettings::FromConfig(m_Cfg, autoRun != 0);
+  inputs.version = GetOwnVersionString();
+  for (int channel = 0; channel < kScheduleChannels; ++channel)
+    inputs.reservations[static_cast<size_t>(channel)] =
+        m_Schedule.List(ScheduleList::Full, channel);
+  inputs.autoRun = [](int& state, bool query) { return SetAutoRun(state, query); };
+  inputs.ownerTopmost = [this](bool topmost) {
+    if (m_pDlg) m_pDlg->SetTopmost(topmost);
+  };
+  inputs.openHelp = [this] { platform::OpenAddress(m_Hosts.WebServer() + kFaqPath); };
+  // The skin page works on settings of its own, read afresh from the same file.
+  CPlayerConfig chosen;
+
+  CSettingsDlg dialog(std::move(inputs), chosen);
+  m_settingsDlg = &dialog;
+  const int result = dialog.DoModal();
+  m_settingsDlg = nullptr;
+
+  // The page's checks become the marks, also after Cancel; a schedule reloaded while the
+  // dialog ran keeps its own marks where its entries are no longer the ones shown.
+  for (int channel = 0; channel < kScheduleChannels; ++channel) {
+    const auto& shown = dialog.CheckedReservations()[static_cast<size_t>(channel)];
+    const auto& current = m_Schedule.List(ScheduleList::Full, channel);
+    for (size_t j = 0; j < shown.size() && j < current.size(); ++j) {
+      if (current[j].m_strPrgID != shown[j].m_strPrgID) continue;
+      ScheduleEntry entry = current[j];
+      entry.m_bReserved = shown[j].m_bReserved;
+      m_Schedule.Replace(ScheduleList::Full, channel, j, entry);
+    }
+  }
+
+  if (result != CSettingsDlg::kIdOk) {
+    m_Cfg.SelectSkinSet = rememberedSkin;
+    return;
+  }
+  FrameSettingsTarget target(*this);
+  ApplySettingsOnOk(m_Cfg, dialog.General().Settings(), {chosen.SelectSkinSet, chosen.nTrans},
+                    target);
 }
 
 void CHideMainFrame::OnTimer(uint32_t timerId) {
@@ -382,9 +472,13 @@ bool CHideMainFrame::OnCommand(uint32_t commandId) {
       if (m_pDlg) m_pDlg->SetPlayMode(0);
       return true;
     case kCmdTraySkin:
+      OpenSettings(2);
+      return true;
     case kCmdTrayReservations:
+      OpenSettings(1);
+      return true;
     case kCmdTraySettings:
-      // The settings dialog comes with its own pages.
+      OpenSettings(0);
       return true;
     case kCmdTrayNormalMode:
       if (m_pDlg && m_Cfg.ShowType == 0) m_pDlg->ApplyLayout(1, false);

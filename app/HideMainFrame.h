@@ -16,6 +16,7 @@
 #include "WindowBase.h"
 
 class CLoginDlg;
+class CSettingsDlg;
 class PlayerDialog;
 
 // The application's main window. It is never shown: it owns the settings `m_Cfg`, the loaded
@@ -58,6 +59,11 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   // or, with nobody logged on, the log-on runs and the new player plays it.
   void OnReservationTimer(uint32_t timerId);
   const ReservationScheduler& Reservations() const { return m_Reservations; }
+  // Runs the settings dialog on page 0 (general), 1 (reservations) or 2 (skin) and applies
+  // what OK changed.
+  void OpenSettings(int page);
+  // The settings dialog while it runs, else null.
+  CSettingsDlg* SettingsDialog() const { return m_settingsDlg; }
   void LogOff();
   // A second start asked this instance to show itself: the log-on dialog when it is up,
   // else what "열기" does.
@@ -124,6 +130,7 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   ReservationScheduler m_Reservations;
   std::string m_MediaPlayerVersion;
   bool m_bCreated = false;
+  CSettingsDlg* m_settingsDlg = nullptr;
   // Stops a second log-on dialog while one is open (the dialog runs a nested event loop).
   bool m_bLoginBusy = false;
 };
