@@ -77,6 +77,7 @@ ReservationPage::ReservationPage(QWidget* parent, Lists lists)
     tab->setGeometry(0, look.top, kTabWidth, look.height);
     m_tabs[c] = tab;
   }
+  PlaceListViews();
   ShowChannel(kToloChannel);
 }
 
@@ -108,7 +109,12 @@ bool ReservationPage::OnCommand(uint32_t commandId) {
 
 void ReservationPage::resizeEvent(QResizeEvent* event) {
   SettingsPage::resizeEvent(event);
-  for (QTableWidget* view : m_views) view->setGeometry(kListLeft, 0, width() - kListLeft, height());
+  PlaceListViews();
+}
+
+void ReservationPage::PlaceListViews() {
+  for (QTableWidget* view : m_views)
+    if (view) view->setGeometry(kListLeft, 0, width() - kListLeft, height());
 }
 
 ReservationPage::Lists ReservationPage::CheckedLists() const {

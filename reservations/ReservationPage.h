@@ -46,6 +46,9 @@ class ReservationPage : public skin::SettingsPage {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Every list view fills the page right of the tabs.
+  void PlaceListViews();
+
   Lists m_lists;
   std::array<QTableWidget*, kScheduleChannels> m_views{};
   std::array<skin::SkinButton*, kScheduleChannels> m_tabs{};
