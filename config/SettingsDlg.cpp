@@ -1,8 +1,11 @@
 #include "SettingsDlg.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
+#include <algorithm>
 
 #include "PictureLoader.h"
 #include "RoundRectRegion.h"
@@ -47,6 +50,7 @@ CSettingsDlg::CSettingsDlg(SettingsDialogInputs inputs, CPlayerConfig& skinConfi
   setAttribute(Qt::WA_DeleteOnClose, false);
   resize(kDialogSize);
   move(kDialogPosition);
+  KeepOnScreen();
   SetBackgroundPicture(Builtin(kBackgroundPicture));
 
   for (const ButtonRow& row : kButtons) {
@@ -66,6 +70,19 @@ CSettingsDlg::CSettingsDlg(SettingsDialogInputs inputs, CPlayerConfig& skinConfi
 }
 
 CSettingsDlg::~CSettingsDlg() = default;
+
+// A screen too small for the dialog at its place would hide OK and Cancel: it moves up and
+// left just as far as it must.
+void CSettingsDlg::KeepOnScreen() {
+  const QScreen* screen = QGuiApplication::screenAt(kDialogPosition);
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QPoint at = kDialogPosition;
+  at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - kDialogSize.width())));
+  at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - kDialogSize.height())));
+  move(at);
+}
 
 skin::SkinButton* CSettingsDlg::AddButton(uint32_t id, uint16_t normal, uint16_t pressed,
                                           QRect rect) {

@@ -28,9 +28,9 @@ struct SettingsDialogInputs {
 };
 
 // The settings dialog (dialog 100): a skinned, topmost, frameless window of 348 x 418 at
-// (500, 500) with three pages behind picture tabs, OK, Cancel, help and close. It runs
-// modally; a press anywhere on it drags it. The skin page's preview window shows through a
-// rounded hole in the dialog while that page is up.
+// (500, 500), or as near as the screen allows, with three pages behind picture tabs, OK, Cancel,
+// help and close. It runs modally; a press anywhere on it drags it. The skin page's preview window
+// shows through a rounded hole in the dialog while that page is up.
 class CSettingsDlg : public skin::SkinnedWindow {
   Q_OBJECT
 
@@ -75,6 +75,7 @@ class CSettingsDlg : public skin::SkinnedWindow {
  private:
   skin::SkinButton* AddButton(uint32_t id, uint16_t normal, uint16_t pressed, QRect rect);
   void ClosePages();
+  void KeepOnScreen();
 
   SettingsDialogInputs m_inputs;
   GeneralPage* m_general = nullptr;

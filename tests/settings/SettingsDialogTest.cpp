@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -97,7 +99,10 @@ TEST_F(SettingsDialogTest, TheStartPageComesUpAfterTheDialogShowsAndHidesItsOwnT
     result = dialog.DoModal();
     EXPECT_EQ(result, page == 1 ? CSettingsDlg::kIdOk : CSettingsDlg::kIdCancel);
     EXPECT_EQ(dialog.size(), QSize(348, 418));
-    EXPECT_EQ(dialog.pos(), QPoint(500, 500));
+    // At (500, 500) where the screen holds it there, else moved just far enough to show whole.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(dialog.pos(), QPoint(std::min(500, area.right() + 1 - 348),
+                                   std::min(500, area.bottom() + 1 - 418)));
   }
 }
 
