@@ -1,6 +1,7 @@
 #include "SettingsDlg.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QEventLoop>
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "GeneralPage.h"
@@ -11,6 +11,7 @@
 #include "SkinnedWindow.h"
 
 class CPlayerConfig;
+class QEventLoop;
 namespace skin {
 class SkinButton;
 class SkinPage;
