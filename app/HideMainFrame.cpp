@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AtomicFile.h"
+#include "AutoRun.h"
 #include "AutoUpdate.h"
 #include "DiagnosticLog.h"
 #include "LoginDlg.h"
@@ -16,11 +18,25 @@
 #include "ProgramPaths.h"
 #include "RegisterPlugins.h"
 #include "RegistryStore.h"
+#include "SettingsDlg.h"
+#include "SettingsOutcome.h"
 #include "ShellOpen.h"
 #include "SkinFiles.h"
+#include "VersionInfo.h"
 #include "WindowShape.h"
 
 namespace {
+
+// The reservation timers are this window's own timers.
+class FrameTimers : public ReservationTimers {
+ public:
+  explicit FrameTimers(platform::WindowBase& window) : m_window(window) {}
+  void SetTimer(uint32_t id, int periodMs) override { m_window.SetTimer(id, periodMs); }
+  void KillTimer(uint32_t id) override { m_window.KillTimer(id); }
+
+ private:
+  platform::WindowBase& m_window;
+};
 
 constexpr char kNoRewindMessage[] =
     "되감기 기능을 사용할 수 없습니다. \r\n되감기 기능을 사용하시려면 Tivel 플레이어를 다시 "
@@ -31,6 +47,7 @@ constexpr char kOldMediaPlayerMessage[] =
 constexpr char kHomePagePath[] = "/broad/radio/tivel/index.html";
 constexpr char kGuidePath[] = "/broad/radio/tivel/guidance/index.html";
 constexpr char kNoteBoxPath[] = "/UserNote/RetrieveUserNoteList.aspx";
+constexpr char kFaqPath[] = "/broad/radio/tivel/faq/index.html";
 
 }  // namespace
 
@@ -82,17 +99,129 @@ void CHideMainFrame::OnCreate() {
   LoadSchedule();
   if (CreatePlayerWindow() == -1) PostCommand(kCmdExit);
   if (m_pDlg) skin::SetWindowOpacity(m_pDlg.get(), m_Cfg.nTrans);
-  // The reservation timers are armed here once they exist.
+  ScheduleReservations();
   PostMessage(platform::kWmActivateApp, 1, 0);
 }
 
-// Reloads the schedules when due; the reservation marks follow once reservations exist.
-// Nothing that goes wrong here may stop the start-up.
+// Reloads the schedules when due and marks the reserved programmes. Nothing that goes wrong
+// here may stop the start-up.
 void CHideMainFrame::LoadSchedule() {
   try {
     m_Schedule.LoadSchedules();
+    if (m_Schedule.Header().empty()) return;
+    Log("LoadSchedule!!!\t");
+    // The settings file is read once for all marks: it may hold thousands of keys.
+    std::string settings;
+    platform::ReadWholeFile(m_Cfg.IniPath(), settings);
+    ApplyReservationMarks(m_Schedule, settings);
   } catch (...) {
   }
+}
+
+void CHideMainFrame::ScheduleReservations() {
+  FrameTimers timers(*this);
+  m_Reservations.ScheduleReservations(m_Schedule, timers);
+}
+
+namespace {
+
+// What an OK of the settings dialog changes in the running program.
+class FrameSettingsTarget : public SettingsTarget {
+ public:
+  explicit FrameSettingsTarget(CHideMainFrame& frame) : m_frame(frame) {}
+  bool HasPlayer() const override { return m_frame.Player() != nullptr; }
+  void ResetRewindButton() override { m_frame.Player()->ResetRewindButton(); }
+  void ReplayCurrentChannel() override { m_frame.Player()->ReplayCurrentChannel(); }
+  void SetDspEnabled(bool enable) override { CHideMainFrame::SetDspEnabled(enable); }
+  void WriteReservationMarks() override {
+    for (int channel = 0; channel < kScheduleChannels; ++channel)
+      m_frame.m_Cfg.WriteIniStrings(ReservationSection(channel),
+                                    ::ReservationMarkEntries(m_frame.m_Schedule, channel));
+  }
+  void SetPlayerOpacity(int alpha) override { skin::SetWindowOpacity(m_frame.Player(), alpha); }
+  void ReloadPlayerSkin() override {
+    PlayerDialog* player = m_frame.Player();
+    player->ReleaseRegions();
+    skin::ApplyConfiguredSkin(m_frame.m_Cfg, m_frame.m_Skin);
+    player->ApplyLayout(m_frame.m_Cfg.ShowType, true);
+    player->update();
+    for (QWidget* child : player->findChildren<QWidget*>()) child->update();
+  }
+  void ScheduleReservations() override { m_frame.ScheduleReservations(); }
+
+ private:
+  CHideMainFrame& m_frame;
+};
+
+}  // namespace
+
+void CHideMainFrame::OpenSettings(int page) {
+  // The tray stays live while the dialog runs; a second one would only stand in its way.
+  if (m_settingsDlg) {
+    m_settingsDlg->raise();
+    m_settingsDlg->activateWindow();
+    return;
+  }
+  const std::string rememberedSkin = m_Cfg.SelectSkinSet;
+
+  SettingsDialogInputs inputs;
+  inputs.startPage = page;
+  int autoRun = 0;
+  SetAutoRun(autoRun, true);
+  inputs.general = GeneralSettings::FromConfig(m_Cfg, autoRun != 0);
+  inputs.version = GetOwnVersionString();
+  for (int channel = 0; channel < kScheduleChannels; ++channel)
+    inputs.reservations[static_cast<size_t>(channel)] =
+        m_Schedule.List(ScheduleList::Full, channel);
+  inputs.autoRun = [](int& state, bool query) { return SetAutoRun(state, query); };
+  inputs.ownerTopmost = [this](bool topmost) {
+    if (m_pDlg) m_pDlg->SetTopmost(topmost);
+  };
+  inputs.openHelp = [this] { platform::OpenAddress(m_Hosts.WebServer() + kFaqPath); };
+  // The skin page works on settings of its own, read afresh from the same file.
+  CPlayerConfig chosen;
+
+  CSettingsDlg dialog(std::move(inputs), chosen);
+  m_settingsDlg = &dialog;
+  const int result = dialog.DoModal();
+  m_settingsDlg = nullptr;
+
+  // The page's checks become the marks, also after Cancel; a schedule reloaded while the
+  // dialog ran keeps its own marks where its entries are no longer the ones shown.
+  for (int channel = 0; channel < kScheduleChannels; ++channel) {
+    const auto& shown = dialog.CheckedReservations()[static_cast<size_t>(channel)];
+    const auto& current = m_Schedule.List(ScheduleList::Full, channel);
+    for (size_t j = 0; j < shown.size() && j < current.size(); ++j) {
+      if (current[j].m_strPrgID != shown[j].m_strPrgID) continue;
+      ScheduleEntry entry = current[j];
+      entry.m_bReserved = shown[j].m_bReserved;
+      m_Schedule.Replace(ScheduleList::Full, channel, j, entry);
+    }
+  }
+
+  if (result != CSettingsDlg::kIdOk) {
+    m_Cfg.SelectSkinSet = rememberedSkin;
+    return;
+  }
+  FrameSettingsTarget target(*this);
+  ApplySettingsOnOk(m_Cfg, dialog.General().Settings(), {chosen.SelectSkinSet, chosen.nTrans},
+                    target);
+}
+
+void CHideMainFrame::OnTimer(uint32_t timerId) {
+  OnReservationTimer(timerId);
+}
+
+void CHideMainFrame::OnReservationTimer(uint32_t timerId) {
+  FrameTimers timers(*this);
+  const std::optional<int> channel = m_Reservations.OnReservationTimer(timerId, timers);
+  if (!channel) return;
+  m_Cfg.SelChannel = static_cast<int16_t>(*channel);
+  Log(ReservationSwitchLogLine(*channel, m_pDlg != nullptr));
+  if (m_pDlg)
+    m_pDlg->ReplayCurrentChannel();
+  else
+    OpenPlayer();
 }
 
 std::vector<ProgrammeEntry> CHideMainFrame::TodaySchedule(int channel) const {
@@ -347,9 +476,13 @@ bool CHideMainFrame::OnCommand(uint32_t commandId) {
       if (m_pDlg) m_pDlg->SetPlayMode(0);
       return true;
     case kCmdTraySkin:
+      OpenSettings(2);
+      return true;
     case kCmdTrayReservations:
+      OpenSettings(1);
+      return true;
     case kCmdTraySettings:
-      // The settings dialog comes with its own pages.
+      OpenSettings(0);
       return true;
     case kCmdTrayNormalMode:
       if (m_pDlg && m_Cfg.ShowType == 0) m_pDlg->ApplyLayout(1, false);
@@ -417,7 +550,9 @@ void CHideMainFrame::OnClose() {
   m_tray.Draw(QIcon(), TrayIcon::kRemove);
   m_tray.DestroyMenu();
   DestroyPlayerWindow();
-  // The schedule and reservation lists are emptied here once they exist.
+  FrameTimers timers(*this);
+  m_Reservations.StopAll(timers);
+  m_Schedule.ClearLists();
   m_Gateway.Release();
   LaunchEndingPopup(true);
   m_endProcess(1);

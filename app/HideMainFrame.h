@@ -9,12 +9,14 @@
 #include "GatewayConnection.h"
 #include "PlayerConfig.h"
 #include "PlayerHost.h"
+#include "ReservationScheduler.h"
 #include "ScheduleStore.h"
 #include "SkinDescription.h"
 #include "TrayIcon.h"
 #include "WindowBase.h"
 
 class CLoginDlg;
+class CSettingsDlg;
 class PlayerDialog;
 
 // The application's main window. It is never shown: it owns the settings `m_Cfg`, the loaded
@@ -51,6 +53,17 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   int CheckMediaPlayerVersion();
 
   void OpenPlayer();
+  // Arms one timer per reserved programme starting within the next 24 hours (server time).
+  void ScheduleReservations();
+  // A reservation timer fired: re-armed for a day, then the player switches to its channel,
+  // or, with nobody logged on, the log-on runs and the new player plays it.
+  void OnReservationTimer(uint32_t timerId);
+  const ReservationScheduler& Reservations() const { return m_Reservations; }
+  // Runs the settings dialog on page 0 (general), 1 (reservations) or 2 (skin) and applies
+  // what OK changed.
+  void OpenSettings(int page);
+  // The settings dialog while it runs, else null.
+  CSettingsDlg* SettingsDialog() const { return m_settingsDlg; }
   void LogOff();
   // A second start asked this instance to show itself: the log-on dialog when it is up,
   // else what "열기" does.
@@ -104,6 +117,7 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   platform::LResult OnMessage(uint32_t message, platform::WParam wParam,
                               platform::LParam lParam) override;
   bool OnCommand(uint32_t commandId) override;
+  void OnTimer(uint32_t timerId) override;
   void OnClose() override;
 
  private:
@@ -118,8 +132,10 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   std::unique_ptr<CLoginDlg> m_LoginDlg;
   GatewayConnection m_Gateway;
   TrayIcon m_tray;
+  ReservationScheduler m_Reservations;
   std::string m_MediaPlayerVersion;
   bool m_bCreated = false;
+  CSettingsDlg* m_settingsDlg = nullptr;
   // Stops a second log-on dialog while one is open (the dialog runs a nested event loop).
   bool m_bLoginBusy = false;
 };

@@ -74,6 +74,12 @@ void CPlayerConfig::WriteIniInt(const std::string& section, const std::string& k
   WriteIniString(section, key, std::to_string(value));
 }
 
+void CPlayerConfig::WriteIniStrings(
+    const std::string& section,
+    const std::vector<std::pair<std::string, std::string>>& entries) const {
+  config::WriteProfileStrings(m_IniPath, section, entries);
+}
+
 void CPlayerConfig::WriteInstanceHandle(uint32_t handle) const {
   const uint8_t bytes[4] = {static_cast<uint8_t>(handle), static_cast<uint8_t>(handle >> 8),
                             static_cast<uint8_t>(handle >> 16), static_cast<uint8_t>(handle >> 24)};

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PortableDrive.h"
 
@@ -41,6 +43,9 @@ class CPlayerConfig {
   void WriteIniString(const std::string& section, const std::string& key,
                       const std::string& value) const;
   void WriteIniInt(const std::string& section, const std::string& key, int value) const;
+  // Many keys of one section in one write of the file.
+  void WriteIniStrings(const std::string& section,
+                       const std::vector<std::pair<std::string, std::string>>& entries) const;
 
   // Writes "SETTING"/"HANDLE": the identifier of the running instance (here the process
   // id) in the ten-hex-digit struct form outside programs look for.

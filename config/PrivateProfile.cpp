@@ -155,19 +155,13 @@ int ReadProfileInt(const std::filesystem::path& file, std::string_view section,
   return ProfileInt(text, section, key, defaultValue);
 }
 
-bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
-                        std::string_view key, std::string_view value) {
-  value = value.substr(0, value.find_first_of("\r\n"));
-  section = Trim(section);
-  key = Trim(key);
-  if (section.empty() || key.empty()) return false;
+namespace {
 
-  std::string text;
-  // A missing file is an empty one; one that cannot be read is left as it is.
-  if (platform::ReadFileForUpdate(file, text, kProfileFileMax) == platform::FileRead::kFailed)
-    return false;
+// Puts `key`=`value` into `section` of the profile text: the key's line is replaced, or the
+// key is added at the end of its section, or the section is added at the end of the text.
+void SetProfileValue(std::string& text, std::string_view section, std::string_view key,
+                     std::string_view value) {
   const std::string entry = std::string(key) + "=" + std::string(value) + "\r\n";
-
   Location loc = FindKey(text, section, key);
   if (loc.keyFound) {
     // Keep the key as it is spelt in the file; replace the rest of the line.
@@ -185,10 +179,39 @@ bool WriteProfileString(const std::filesystem::path& file, std::string_view sect
     if (!text.empty() && text.back() != '\n') text += "\r\n";
     text += "[" + std::string(section) + "]\r\n" + entry;
   }
+}
 
+bool ReplaceProfile(const std::filesystem::path& file, const std::string& text) {
   std::error_code ec;
   if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), ec);
   return platform::WriteFileAtomically(file, text, 0600);
+}
+
+}  // namespace
+
+bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
+                        std::string_view key, std::string_view value) {
+  return WriteProfileStrings(file, section, {{std::string(key), std::string(value)}});
+}
+
+bool WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& entries) {
+  section = Trim(section);
+  if (section.empty()) return false;
+  std::string text;
+  // A missing file is an empty one; one that cannot be read is left as it is.
+  if (platform::ReadFileForUpdate(file, text, kProfileFileMax) == platform::FileRead::kFailed)
+    return false;
+  bool any = false;
+  for (const auto& [rawKey, rawValue] : entries) {
+    const std::string_view key = Trim(rawKey);
+    if (key.empty()) continue;
+    std::string_view value = rawValue;
+    value = value.substr(0, value.find_first_of("\r\n"));
+    SetProfileValue(text, section, key, value);
+    any = true;
+  }
+  return any && ReplaceProfile(file, text);
 }
 
 }  // namespace config

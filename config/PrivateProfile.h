@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Classic private-profile ("INI") files: "[section]" headers followed by "key=value" lines.
 //
@@ -37,6 +39,10 @@ int ReadProfileInt(const std::filesystem::path& file, std::string_view section,
 // otherwise smuggle further keys into the file.
 bool WriteProfileString(const std::filesystem::path& file, std::string_view section,
                         std::string_view key, std::string_view value);
+// Many keys of one section in one replacement of the file (each key as WriteProfileString
+// would write it; a later entry of the same key wins). False when nothing was written.
+bool WriteProfileStrings(const std::filesystem::path& file, std::string_view section,
+                         const std::vector<std::pair<std::string, std::string>>& entries);
 
 // The profile text's value for a key, for callers that hold the file's text already (skin
 // loading reads one file many times). Same rules as ReadProfileString.

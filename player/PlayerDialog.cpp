@@ -849,6 +849,10 @@ void PlayerDialog::UnfoldLowerPane() {
   m_panes->CallLogoPage(ChangeChannelCall());
 }
 
+void PlayerDialog::ResetRewindButton() {
+  SetButtonElement(ids::kRewind, SkinElementId::Rec);
+}
+
 void PlayerDialog::SetTopmost(bool topmost) {
   if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topmost) return;
   const bool visible = isVisible();

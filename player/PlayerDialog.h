@@ -116,6 +116,10 @@ class PlayerDialog : public skin::SkinnedWindow,
   void SetVolume(int percent);
   // showType 0 compact, 1 normal short, 2 normal full; `full` also reloads every picture.
   void ApplyLayout(int showType, bool full);
+  // The rewind button shows the skin's "Rec" element again (the time-shift switch changed).
+  void ResetRewindButton();
+  // Keeps the window above others or not, without moving or sizing it.
+  void SetTopmost(bool topmost);
 
   // Show restores the layout saved at hide (and a minimised window); hide saves it
   // (ShowType becomes -1) and offers the ending popup. Without a system tray nothing could
@@ -253,7 +257,6 @@ class PlayerDialog : public skin::SkinnedWindow,
   void UpgradePrompt();
   void TrayTick(platform::WParam wParam, platform::LParam lParam);
   void NowPlayingLookup();
-  void SetTopmost(bool topmost);
   static bool PagesWanted();
   void OpenOpenerPage();
   void OpenSideAd();

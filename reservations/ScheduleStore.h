@@ -52,6 +52,8 @@ class CScheduleStore {
   // Puts `entry` in place of entry `index`; false when there is no such entry.
   bool Replace(ScheduleList kind, int channel, size_t index, const ScheduleEntry& entry);
   bool AnyTodayListEmpty() const;
+  // Empties all six lists (the window closing); the clock lead stays known.
+  void ClearLists() { m_lists = {}; }
 
   // The first line of the last answer that arrived, trimmed; empty when a programme line of
   // it failed to parse. The reservations apply their marks only when it is not empty.

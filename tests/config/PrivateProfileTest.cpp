@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "AtomicFile.h"
 #include "TestFolder.h"
 #include "UnreadableFiles.h"
@@ -115,6 +118,24 @@ TEST(PrivateProfile, LineBreaksCannotSmuggleKeysIntoTheFile) {
   ASSERT_TRUE(config::WriteProfileString(ini, "LOGIN", "ID", "me\r\nADMIN=1"));
   EXPECT_EQ(config::ReadProfileString(ini, "LOGIN", "ID", ""), "me");
   EXPECT_EQ(config::ReadProfileInt(ini, "LOGIN", "ADMIN", 0), 0);
+}
+
+TEST(PrivateProfile, ManyKeysOfOneSectionGoInOneWriteAsSingleWritesWouldLeaveThem) {
+  TestFolder dir;
+  const std::string original = "[RESV_0]\nold=1\n[OTHER]\nk=v";
+  const std::vector<std::pair<std::string, std::string>> entries{
+      {"OLD", "0"},   {"new", "1"},   {"", "skipped"},
+      {"twice", "1"}, {"twice", "0"}, {"cut", "a\nb=1"}};
+  ASSERT_TRUE(platform::WriteFileAtomically(dir / "one.ini", original));
+  ASSERT_TRUE(platform::WriteFileAtomically(dir / "many.ini", original));
+  ASSERT_TRUE(config::WriteProfileStrings(dir / "many.ini", "RESV_0", entries));
+  for (const auto& [key, value] : entries)
+    config::WriteProfileString(dir / "one.ini", "RESV_0", key, value);
+  EXPECT_EQ(FileText(dir / "many.ini"), FileText(dir / "one.ini"));
+  EXPECT_EQ(config::ReadProfileString(dir / "many.ini", "RESV_0", "twice", ""), "0");
+  EXPECT_EQ(config::ReadProfileString(dir / "many.ini", "RESV_0", "b", "none"), "none");
+  EXPECT_FALSE(config::WriteProfileStrings(dir / "many.ini", "RESV_0", {}));
+  EXPECT_FALSE(config::WriteProfileStrings(dir / "many.ini", " ", {{"k", "v"}}));
 }
 
 TEST(PrivateProfile, UnwritableFolderChangesNothing) {
