@@ -9,6 +9,7 @@ Screenshots go to $TIVEL_SCREENSHOT_DIR when it is set."""
 import json
 import os
 import pathlib
+import subprocess
 import tempfile
 import urllib.error
 import urllib.request
