@@ -22,6 +22,7 @@ still follows a drag. The schedules are not made silent or slow here: six answer
 would hold the start-up for minutes; the UI thread's stalls during those are measured by
 bench/web's web_logon_bench instead."""
 
+import random
 import subprocess
 import sys
 import urllib.parse
@@ -97,6 +98,13 @@ def run(work):
         for mode in MODES:
             if mode.name in names:
                 run_mode(desk, studio, sound, work / mode.name, mode)
+
+
+def garbage_begins_with_zero(request):
+    """Whether the studio's `garbage` answer to this request begins with a zero byte (its
+    bytes come from a generator seeded with the request's target)."""
+    target = request["path"] + ("?" + request["query"] if request["query"] else "")
+    return random.Random(target).getrandbits(8) == 0
 
 
 def switch(studio, paths, mode):
@@ -180,10 +188,19 @@ class Session:
                               "the log-on window")
         if mode.logs_on:
             return
-        # Every failed check logs its answer; nothing arrived reads as an empty one.
-        answer = self.log_entry(lambda e: e.startswith("LOGIN:"), "the failed check in the log")
+        if mode.name == "garbage" and garbage_begins_with_zero(requests_of(studio, CHECK)[0]):
+            # Bytes that read as no text end the check at once, without a log line or message.
+            print(f"{mode.name}, log-on: the random answer began with a zero byte; no text")
+            answer = None
+        else:
+            # Every failed check logs its answer; nothing arrived reads as an empty one.
+            answer = self.log_entry(lambda e: e.startswith("LOGIN:"),
+                                    "the failed check in the log")
         box = desk.find_window("Kivo")
-        if mode.message:
+        if answer is None:
+            if box:
+                raise TestFailure(f"{mode.name}: a message shows for an answer without text")
+        elif mode.message:
             box = wait_for(lambda: desk.find_window("Kivo"), 30, "the failure message")
             bx, by, bw, bh = desk.geometry(box)
             desk.click(bx + bw // 2, by + bh // 3)
