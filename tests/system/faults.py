@@ -7,13 +7,17 @@ one player walks through the phases that talk to the web:
    an error status, no reply until the time-out) fails without a message and leaves the log-on
    window open; an unexpected text shows the generic failure message and is reported; a slow
    answer still logs on;
-2. log-on again with "/player/CheckID_Log.asp", the schedules, "/SomItem.asp" and
-   "/SomList.aspx" switched: the player logs on and plays the stored channel with whatever
-   display it can make of what arrived ("마지막 선곡 데이터 없음" when the last commands did
-   not come);
+2. log-on again with "/player/CheckID_Log.asp", the schedules, "/SomItem.asp",
+   "/SomList.aspx", the opener page and the side advertisement switched: the player logs on
+   and plays the stored channel with whatever display it can make of what arrived
+   ("마지막 선곡 데이터 없음" when the last commands did not come, no programme when no
+   schedule did);
 3. a story posted with "/UserNote/RegisterKivoMemoInfo.aspx" switched: the box shows
    "전송이 실패되었습니다." and the failure is reported, unless the answer, however slow,
    arrives whole.
+
+The failure reports ("/player/ErrorLog/ErrorLog.asp") answer in the same mode, but for
+`silent`, where each report would hold the player for its 30 s time-out.
 
 After each phase the player still runs and its settings file is the one written before the
 start or a valid rewrite of it; at the end it exits through the tray with status 1 and has
@@ -42,6 +46,9 @@ SOM_ITEM = "/SomItem.asp"
 SOM_LIST = "/SomList.aspx"
 STORY = "/UserNote/RegisterKivoMemoInfo.aspx"
 ERROR_LOG = "/player/ErrorLog/ErrorLog.asp"
+# The pages the player window loads at its start: the hidden opener page and the side
+# advertisement.
+PAGES = ("/player/winopener.html", "/player/kivoStarAd.asp")
 
 SETTINGS = "[SETTING]\nShowType=2\nADMIN=1\nPlayercx=300\nPlayercy=120\n"
 # Places in the windows' own pixels whose press drags the window: the log-on window's title
@@ -255,7 +262,7 @@ class Session:
                                "the last commands' outcome", 90)
         if mode.no_data and reply != NO_DATA:
             raise TestFailure(f"{mode.name}: the last commands read {reply[:80]!r}")
-        for path in (LOG, SOM_ITEM, SOM_LIST) + ((SCHEDULE,) if mode.schedule else ()):
+        for path in (LOG, SOM_ITEM, SOM_LIST) + PAGES + ((SCHEDULE,) if mode.schedule else ()):
             wait_for(lambda: requests_of(self.studio, path), 60, f"a request of {path}")
         if mode.schedule and mode.name != "truncated":
             # Nothing usable came: no programme is on air, by the display's own reckoning.
@@ -306,20 +313,24 @@ class Session:
 def run_mode(desk, studio, sound, folder, mode):
     # Everything the player asks for before its window plays answers in this mode, the
     # log-on check too; the check is made to answer once its failure was seen.
-    switch(studio, (CHECK, LOG, SOM_ITEM, SOM_LIST) + ((SCHEDULE,) if mode.schedule else ()),
-           mode.name)
+    switched = (CHECK, LOG, SOM_ITEM, SOM_LIST) + PAGES
+    if mode.schedule:
+        switched += (SCHEDULE,)
+    if mode.name != "silent":
+        switched += (ERROR_LOG,)
+    switch(studio, switched, mode.name)
     session = Session(desk, studio, sound, folder, mode)
     try:
         session.logging_on()
         session.playing()
-        switch(studio, (LOG, SOM_ITEM, SOM_LIST, SCHEDULE), "normal")
+        switch(studio, (LOG, SOM_ITEM, SOM_LIST, SCHEDULE) + PAGES, "normal")
         session.story()
         exit_through_tray(desk, session.player)
         print(f"{mode.name}: Tivel.INI after the exit {session.check_settings('exit')}")
         close_ending_popup(desk, studio)
     finally:
         switch(studio, ("*",), "normal")
-        for path in (CHECK, LOG, SOM_ITEM, SOM_LIST, SCHEDULE, STORY):
+        for path in (CHECK, LOG, SOM_ITEM, SOM_LIST, SCHEDULE, STORY, ERROR_LOG) + PAGES:
             switch(studio, (path,), "normal")
         if session.player.proc.poll() is None:
             session.player.proc.terminate()
