@@ -16,6 +16,9 @@ one player walks through the phases that talk to the web:
    "전송이 실패되었습니다." and the failure is reported, unless the answer, however slow,
    arrives whole.
 
+Last, a listener gives up on a log-on whose check hangs and exits through the tray menu: the
+menu opens beside the waiting log-on window and the player ends without waiting for the check.
+
 The failure reports ("/player/ErrorLog/ErrorLog.asp") answer in the same mode, but for
 `silent`, where each report would hold the player for its 30 s time-out.
 
@@ -101,10 +104,12 @@ def run(work):
                             "record-now", "--dir", str(studio.folder), channel],
                            check=True, timeout=60, capture_output=True)
         # By hand, modes may be named on the command line.
-        names = sys.argv[1:] or [mode.name for mode in MODES]
+        names = sys.argv[1:] or [mode.name for mode in MODES] + ["exit"]
         for mode in MODES:
             if mode.name in names:
                 run_mode(desk, studio, sound, work / mode.name, mode)
+        if "exit" in names:
+            exit_while_check_hangs(desk, studio, sound, work / "exit")
 
 
 def garbage_begins_with_zero(request):
@@ -308,6 +313,30 @@ class Session:
                  "the answer's text in the story box")
         switch(studio, (STORY,), "normal")
         self.after("story")
+
+
+def exit_while_check_hangs(desk, studio, sound, folder):
+    """The listener gives up on a log-on that hangs and exits through the tray: the player
+    ends then, not when the check's time-out would have ended the wait."""
+    switch(studio, (CHECK,), "silent")
+    try:
+        session = Session(desk, studio, sound, folder, Mode("silent", False, False, True, False))
+        login = wait_for(lambda: desk.find_window("Kivo Login"), 60, "the log-on window")
+        x, y, _, _ = desk.geometry(login)
+        desk.click(x + LOGIN_ID[0], y + LOGIN_ID[1])
+        desk.type_text("demo")
+        desk.click(x + LOGIN_PASSWORD[0], y + LOGIN_PASSWORD[1])
+        desk.type_text("demo")
+        desk.key("Return")
+        wait_for(lambda: requests_of(studio, CHECK), 30, "the log-on check to be asked")
+        exit_through_tray(desk, session.player)
+        if any(e.startswith("LOGIN:") for e in entries(session.player)):
+            raise TestFailure("the exit waited for the hanging check to end")
+        print(f"exit while the check hangs: the player ended at once; Tivel.INI "
+              f"{session.check_settings('exit during the log-on')}")
+        close_ending_popup(desk, studio)
+    finally:
+        switch(studio, (CHECK,), "normal")
 
 
 def run_mode(desk, studio, sound, folder, mode):
