@@ -119,6 +119,20 @@ def garbage_begins_with_zero(request):
     return random.Random(target).getrandbits(8) == 0
 
 
+def start_log_on(desk, studio):
+    """Types the demo account into the log-on window and confirms; returns the window once
+    the studio was asked."""
+    login = wait_for(lambda: desk.find_window("Kivo Login"), 60, "the log-on window")
+    x, y, _, _ = desk.geometry(login)
+    desk.click(x + LOGIN_ID[0], y + LOGIN_ID[1])
+    desk.type_text("demo")
+    desk.click(x + LOGIN_PASSWORD[0], y + LOGIN_PASSWORD[1])
+    desk.type_text("demo")
+    desk.key("Return")
+    wait_for(lambda: requests_of(studio, CHECK), 30, "the log-on check to be asked")
+    return login
+
+
 def switch(studio, paths, mode):
     for path in paths:
         studio.run("switch", path, mode)
@@ -186,14 +200,7 @@ class Session:
     def logging_on(self):
         """Phase 1 (and with a slow answer, phase 2): the first log-on."""
         mode, desk, studio = self.mode, self.desk, self.studio
-        login = wait_for(lambda: desk.find_window("Kivo Login"), 60, "the log-on window")
-        x, y, _, _ = desk.geometry(login)
-        desk.click(x + LOGIN_ID[0], y + LOGIN_ID[1])
-        desk.type_text("demo")
-        desk.click(x + LOGIN_PASSWORD[0], y + LOGIN_PASSWORD[1])
-        desk.type_text("demo")
-        desk.key("Return")
-        wait_for(lambda: requests_of(studio, CHECK), 30, "the log-on check to be asked")
+        login = start_log_on(desk, studio)
         if mode.name == "silent":
             self.follows_drag(login, LOGIN_GRIP,
                               lambda: not any(e.startswith("LOGIN:") for e in entries(self.player)),
@@ -320,15 +327,8 @@ def exit_while_check_hangs(desk, studio, sound, folder):
     ends then, not when the check's time-out would have ended the wait."""
     switch(studio, (CHECK,), "silent")
     try:
-        session = Session(desk, studio, sound, folder, Mode("silent", False, False, True, False))
-        login = wait_for(lambda: desk.find_window("Kivo Login"), 60, "the log-on window")
-        x, y, _, _ = desk.geometry(login)
-        desk.click(x + LOGIN_ID[0], y + LOGIN_ID[1])
-        desk.type_text("demo")
-        desk.click(x + LOGIN_PASSWORD[0], y + LOGIN_PASSWORD[1])
-        desk.type_text("demo")
-        desk.key("Return")
-        wait_for(lambda: requests_of(studio, CHECK), 30, "the log-on check to be asked")
+        session = Session(desk, studio, sound, folder, MODES[0])
+        start_log_on(desk, studio)
         exit_through_tray(desk, session.player)
         if any(e.startswith("LOGIN:") for e in entries(session.player)):
             raise TestFailure("the exit waited for the hanging check to end")
