@@ -73,7 +73,9 @@ CLoginDlg::CLoginDlg(CPlayerConfig& cfg, const skin::SkinDescription& skin,
       m_hosts(hosts) {
   setWindowTitle(QStringLiteral("Kivo Login"));
   setObjectName(QStringLiteral("CLoginDlg"));
-  setWindowModality(Qt::ApplicationModal);
+  // Not application-modal: the tray icon keeps its menu while the dialog waits, as the hidden
+  // main window's tray did beside its modal dialog, so a listener can exit during a log-on
+  // that hangs. DoModal's own loop makes the run modal for its caller.
   onUrl = [this](const std::string& address) {
     platform::OpenAddress(address, [this](const std::string& line) { Log(line); });
   };

@@ -5,6 +5,10 @@
 //    time-out) and to `slow` (64-byte pieces every 0.5 s), and during a slow answer of several
 //    blocks. A 1 ms precise timer runs throughout; the longest gap between two of its ticks is
 //    the longest stall. It should stay below 100 ms.
+//    Then, for every fault mode of the studio's switches (`silent`, `slow`, `truncated`,
+//    `garbage`, `empty`, `error`), the same figure for each web request a failing service
+//    would hold: the log-on check (what the listener is told is printed too), the schedule's
+//    longest answer, the last now-playing commands and a story post waiting for its answer.
 // 2. Unless --no-pss: the proportional set size of the real `tivel` and every process it
 //    started, once it logged on by itself and plays a channel, before any page is shown.
 //
@@ -33,14 +37,18 @@
 #include "FetchWebText.h"
 #include "LoginDlg.h"
 #include "LoginScramble.h"
+#include "MessageBox.h"
 #include "PlayerConfig.h"
 #include "SkinDescription.h"
+#include "WebRequestBrowser.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char kLogPath[] = "/player/CheckID_Log.asp";
+constexpr char kCheckPath[] = "/player/CheckID.asp";
+constexpr const char* kFaultModes[] = {"silent", "slow", "truncated", "garbage", "empty", "error"};
 
 fs::path ProgramFolder() {
   return fs::read_symlink("/proc/self/exe").parent_path();
@@ -157,6 +165,88 @@ void MeasureSlowAnswer(const Sandbox& box) {
       kPath, bytes, stall.totalNs / 1e9, stall.longestNs / 1e6);
   Switch(box, kPath, "normal");
   std::fflush(stdout);
+}
+
+// One automatic log-on with the check switched. A failed automatic log-on shows the dialog
+// and waits for the listener, so a cancel is queued while the check runs (or given once the
+// dialog shows, when the check ended between two ticks); a message is recorded instead of
+// shown.
+std::string LogOnWithCheck(const Sandbox& box) {
+  CPlayerConfig cfg;
+  SaveDemoLogOn(cfg);
+  skin::SkinDescription skin;
+  skin.LoadSkin("");
+  CLoginDlg dlg(cfg, skin, BroadcasterHosts(box.Studio() / "broadcaster.ini"));
+  std::string shown = "no message";
+  platform::SetMessageBoxHandler([&](const std::string& text, platform::MessageBoxButtons) {
+    shown = "message \"" + text + "\"";
+    return platform::MessageBoxResult::Ok;
+  });
+  QTimer canceller;
+  QObject::connect(&canceller, &QTimer::timeout, [&] {
+    if (!dlg.Busy() && !dlg.IsShown()) return;
+    dlg.close();
+    canceller.stop();
+  });
+  canceller.start(5);
+  const int result = dlg.DoModal(1, nullptr, 1, 0);
+  platform::SetMessageBoxHandler({});
+  return (result == 1 && dlg.LoggedIn() ? "logged on, " : "failed, ") + shown;
+}
+
+std::string Fetched(const std::string& url) {
+  std::string text;
+  const long bytes = FetchWebText(url, text);
+  return std::to_string(bytes) + " bytes";
+}
+
+std::string StoryPosted(const std::string& url, int round) {
+  WebRequestBrowser post;
+  // A body of its own each time: an identical post is never sent twice in a row.
+  const std::string body =
+      "sKey=bench&sID=x&sPW=y&sPrgID=p&TEXT=story%20" + std::to_string(round) + "&sHUrl=";
+  if (!post.Request(url, {}, false, nullptr, body, "KIVO_ORVO", WebRequestBrowser::kControlId))
+    return "not sent";
+  const std::string text = post.ReadReplyText(60);
+  return text.empty() ? "no answer (the box shows the failure)" : "answer read";
+}
+
+// Every fault mode on every phase's endpoint; one line each.
+void MeasureFaults(const Sandbox& box) {
+  const BroadcasterHosts hosts(box.Studio() / "broadcaster.ini");
+  struct Phase {
+    const char* name;
+    const char* path;
+    std::function<std::string(int)> run;
+  };
+  const Phase phases[] = {
+      {"log-on check", kCheckPath, [&](int) { return LogOnWithCheck(box); }},
+      {"schedule (Vexa, all days)", "/player/schedule.asp",
+       [&](int) {
+         return Fetched(hosts.WebServer() + "/player/schedule.asp?type=Vexa&ALL=ON&tm=1");
+       }},
+      {"last commands", "/SomItem.asp",
+       [&](int) { return Fetched(hosts.WebServer() + "/SomItem.asp?tm=1"); }},
+      {"story post", "/UserNote/RegisterKivoMemoInfo.aspx",
+       [&](int round) {
+         return StoryPosted(hosts.WebServer() + "/UserNote/RegisterKivoMemoInfo.aspx?tm=1", round);
+       }},
+  };
+  int round = 0;
+  for (const Phase& phase : phases) {
+    for (const char* mode : kFaultModes) {
+      if (!Switch(box, phase.path, mode)) {
+        std::printf("%s, %s: the studio did not switch\n", phase.name, mode);
+        continue;
+      }
+      std::string outcome;
+      const Stall stall = MeasureStall([&] { outcome = phase.run(++round); });
+      std::printf("%-26s %-9s %-52s in %5.1f s, longest stall %5.1f ms\n", phase.name, mode,
+                  outcome.c_str(), stall.totalNs / 1e9, stall.longestNs / 1e6);
+      std::fflush(stdout);
+    }
+    Switch(box, phase.path, "normal");
+  }
 }
 
 struct ProcessInfo {
@@ -304,11 +394,14 @@ double MeasurePlayingPss(const Sandbox& box, bool pages) {
 
 int main(int argc, char** argv) {
   bool pss = true;
+  bool faults = true;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--no-pss") {
       pss = false;
+    } else if (std::string(argv[i]) == "--no-faults") {
+      faults = false;
     } else {
-      std::fprintf(stderr, "usage: %s [--no-pss]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--no-pss] [--no-faults]\n", argv[0]);
       return 2;
     }
   }
@@ -330,6 +423,7 @@ int main(int argc, char** argv) {
   if (Studio(start)) {
     for (const char* mode : {"silent", "slow"}) MeasureLogOn(box, mode);
     MeasureSlowAnswer(box);
+    if (faults) MeasureFaults(box);
     if (pss) {
       const double without = MeasurePlayingPss(box, false);
       const double with = MeasurePlayingPss(box, true);

@@ -17,6 +17,7 @@ endpoint answers:
                closes
     garbage    200 with pseudo-random bytes instead of the body (same length, at least 1024)
     empty      200 with an empty body
+    error      HTTP 500 with a short page ("studio switched to error") in place of the answer
 """
 
 import argparse
@@ -41,7 +42,7 @@ import pages
 import stories
 from webtypes import Reply
 
-MODES = ("normal", "slow", "silent", "truncated", "garbage", "empty")
+MODES = ("normal", "slow", "silent", "truncated", "garbage", "empty", "error")
 # Answers the login service can be told to give (see the login section below).
 LOGIN_MODES = ("S", "$", "C", "N", "W", "D", "P", "text", "big", "items", "unsafe-items", "plain")
 
@@ -388,6 +389,9 @@ class Handler(BaseHTTPRequestHandler):
             return
         if mode == "empty":
             body = b""
+        elif mode == "error":
+            reply = Reply("studio switched to error", status=500)
+            body = reply.body
         elif mode == "garbage":
             rng = random.Random(self.path)
             body = bytes(rng.getrandbits(8) for _ in range(max(len(body), 1024)))
