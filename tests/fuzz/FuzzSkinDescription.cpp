@@ -1,9 +1,8 @@
 // A skin description file ("QuentaPlayerSkin.ini") as a skin author or a broken download may
-// write it: the loader with every element's values, and the skin checker's report of it.
-#include <sstream>
-
+// write it: the loader with every element's values. Every load decodes the built-in pictures
+// of the elements the file leaves out, which bounds this target to some tens of inputs a
+// second; the skin checker's report (a second load) is left out for that reason.
 #include "FuzzSupport.h"
-#include "SkinChecker.h"
 #include "SkinDescription.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool loaded = description.LoadSkin(file.string());
   if (loaded != (description.status == 1)) fuzz::Broken("a load's result and status disagree");
   if (!loaded && description.status != -1) fuzz::Broken("a failed load changed the skin");
-
-  std::ostringstream report;
-  skin::CheckSkin(file.string(), report);
+  if (loaded) {
+    for (const char* key : {"SkinName", "SkinHomeUrl", "ProgramTextColor"})
+      if (description.ReadSkinString("SKINDATA", key, "").size() > 1023)
+        fuzz::Broken("a skin value longer than the limit");
+  }
   return 0;
 }
