@@ -38,7 +38,10 @@ std::optional<DibHeader> ReadDibHeader(ByteSpan data, bool icon, std::string& er
   DibHeader h;
   ByteReader in(data);
   uint32_t size = in.U32();
-  if (in.failed()) return std::nullopt;
+  if (in.failed()) {
+    error = "BMP: header cut short";
+    return std::nullopt;
+  }
   int64_t width, height;
   uint32_t colorsUsed = 0;
   bool core = size == 12;

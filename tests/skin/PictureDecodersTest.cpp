@@ -224,6 +224,29 @@ TEST(PictureDecoders, ForgedHeadersAreRefused) {
   }
 }
 
+// Inputs the fuzz targets found refused without a reason, which left the skin checker's line
+// for the picture blank: a bitmap file that ends where its bitmap header should start, and an
+// icon whose entry is too short to hold one.
+TEST(PictureDecoders, RefusedPicturesSayWhy) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"bmp file header only", {'B', 'M', 0x56, 4, 0, 0, 0, 0x28, 0, 0, 6, 0, 0, 0}},
+      {"ico entry of two bytes",
+       {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 2, 0, 0, 0, 22, 0, 0, 0, 0x28, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture picture;
+    std::string error;
+    EXPECT_FALSE(DecodeDetected(c.bytes, picture, error));
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_FALSE(error.empty());
+  }
+}
+
 TEST(PictureDecoders, DetectsFormatsByContent) {
   EXPECT_EQ(DetectPictureFormat(ReadBytes(DataFolder() / "picture.png")), PictureFormat::Png);
   EXPECT_EQ(DetectPictureFormat(ReadBytes(DataFolder() / "picture.jpg")), PictureFormat::Jpeg);
