@@ -7,8 +7,10 @@ import math
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -189,6 +191,10 @@ class Studio:
         raise TestFailure("the studio wrote no media server")
 
 
+# A Unix socket's address holds 108 bytes with its final NUL; leave room.
+SOCKET_PATH_MAX = 100
+
+
 class SoundServer(contextlib.ExitStack):
     """A private PulseAudio with one null sink, the desktop's sound server as the player finds
     it, and a recording of what that sink plays (mono 16-bit samples at RAW_RATE, no header),
@@ -206,6 +212,12 @@ class SoundServer(contextlib.ExitStack):
     def __enter__(self):
         super().__enter__()
         self.folder.mkdir(mode=0o700, parents=True, exist_ok=True)
+        if len(str(self.socket)) > SOCKET_PATH_MAX:
+            # A deep test folder makes a socket path longer than a socket address holds; the
+            # socket then lives in a short private folder of its own.
+            short = pathlib.Path(tempfile.mkdtemp(prefix="tivel-snd-", dir="/tmp"))
+            self.callback(shutil.rmtree, short, ignore_errors=True)
+            self.socket = short / "native"
         home = self.folder / "home"
         home.mkdir(exist_ok=True)
         self.env = dict(os.environ, XDG_RUNTIME_DIR=str(self.folder), HOME=str(home),

@@ -167,7 +167,7 @@ def check_folder_without_room_for_files(desk, work, studio, sound):
 
 
 def main():
-    with tempfile.TemporaryDirectory(prefix="tivel-faults-timeshift-") as folder:
+    with tempfile.TemporaryDirectory(prefix="tivel-ts-") as folder:
         work = pathlib.Path(folder)
         with desktop.session(first_playable.SOURCE, work / "studio") as (desk, studio, sound):
             cases = [("icecast", check_icecast_killed_while_rewinding)]

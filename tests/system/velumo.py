@@ -59,14 +59,16 @@ class Velumo:
         return self.desk.xdotool("search", "--onlyvisible", "--pid", self.proc.pid,
                                  check=False).split()
 
-    def wait_shown(self):
-        def shown():
+    def shown(self):
+        """The popup's window once it has been seen (it is remembered after that)."""
+        if not self.window:
             for window in self.windows():
                 if self.desk.xdotool("getwindowname", window, check=False) == "Kivo Web":
-                    return window
-            return None
-        self.window = wait_for(shown, 60, "the popup window")
+                    self.window = window
         return self.window
+
+    def wait_shown(self):
+        return wait_for(self.shown, 60, "the popup window")
 
     def position(self):
         return self.desk.geometry(self.window)[:2]
@@ -188,10 +190,10 @@ def run(work):
         popup.wait_ended(30, "velumo to end after a click on its close area")
         print("a click on the close area ends velumo")
 
-        # Two at once, each ending by itself after its shortened period.
-        pair = [Velumo(desk, work, studio, close_ms=8000) for _ in range(2)]
-        for each in pair:
-            each.wait_shown()
+        # Two at once, each ending by itself after its shortened period. Both are watched
+        # together: on a loaded machine one may show and end while the other still starts.
+        pair = [Velumo(desk, work, studio, close_ms=20000) for _ in range(2)]
+        wait_for(lambda: all([each.shown() for each in pair]), 60, "both popup windows")
         wait_for(lambda: page_requests(studio) >= requests + 2, 60, "both ending page requests")
         for each in pair:
             each.wait_ended(60, "velumo to end by itself")
