@@ -13,7 +13,7 @@ namespace desktop {
 // No channel gives the "no track" id and nothing else.
 QVariantMap MprisMetadata(const MprisState& state);
 QString MprisPlaybackStatus(const MprisState& state);
-// MPRIS volume is 0.0 … 1.0 (larger values allowed by the spec are taken as full volume);
+// MPRIS volume is 0.0 … 1.0 (larger values, which the interface allows, count as full volume);
 // the player's is a whole percent. A volume that is no number is refused.
 double MprisVolume(int percent);
 std::optional<int> PercentFromMprisVolume(double volume);
