@@ -10,6 +10,7 @@
 
 The ring's folder is the player's $TMPDIR."""
 
+import contextlib
 import os
 import subprocess
 import tempfile
@@ -105,25 +106,27 @@ def check_icecast_killed_while_rewinding(desk, work, studio, sound):
     print("the ring file is gone after the exit")
 
 
-def mounted_tmpfs(folder, options):
+@contextlib.contextmanager
+def tmpfs(folder, options):
+    """A tmpfs on `folder` while the block runs; False where mounting is refused."""
     folder.mkdir()
     result = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tivel-test", str(folder)],
                             capture_output=True, text=True, timeout=30)
     if result.returncode != 0:
         print(f"no tmpfs ({result.stderr.strip()}): the case is left out")
-        return False
-    return True
-
-
-def unmount(folder):
-    subprocess.run(["umount", "-l", str(folder)], capture_output=True, timeout=30)
+        yield False
+        return
+    try:
+        yield True
+    finally:
+        subprocess.run(["umount", "-l", str(folder)], capture_output=True, timeout=30)
 
 
 def check_full_folder(desk, work, studio, sound):
     tmp = work / "full"
-    if not mounted_tmpfs(tmp, "size=1m,mode=0700"):
-        return
-    try:
+    with tmpfs(tmp, "size=1m,mode=0700") as mounted:
+        if not mounted:
+            return
         player = start_player(desk, work, studio, sound, tmp)
         lag = lag_of(player)
 
@@ -144,16 +147,14 @@ def check_full_folder(desk, work, studio, sound):
         check_live_for(player, lag, 15, "after the ring's folder filled")
         print("the ring's folder filled: the ring stopped and the live tone plays on")
         end_player(desk, studio, player, tmp)
-    finally:
-        unmount(tmp)
 
 
 def check_folder_without_room_for_files(desk, work, studio, sound):
     tmp = work / "no-files"
     # Room for the folder itself and nothing more.
-    if not mounted_tmpfs(tmp, "size=1m,nr_inodes=1,mode=0700"):
-        return
-    try:
+    with tmpfs(tmp, "size=1m,nr_inodes=1,mode=0700") as mounted:
+        if not mounted:
+            return
         player = start_player(desk, work, studio, sound, tmp)
         lag = lag_of(player)
         if ring_files(tmp):
@@ -162,8 +163,6 @@ def check_folder_without_room_for_files(desk, work, studio, sound):
         check_live_for(player, lag, 10, "without a ring")
         print("the ring's folder takes no new file: no ring, and the live tone plays")
         end_player(desk, studio, player, tmp)
-    finally:
-        unmount(tmp)
 
 
 def main():
