@@ -378,7 +378,11 @@ void PlayerDialog::DisplayData() {
     m_panes->NavigateMusicList(AddTimeParameter(MusicListAddress(
         m_host.Hosts().WebServer(), m_programmeDisplay.Programme().programme.programId)));
     RefreshLowerPane();
-    if (result.storyText) m_storyText->setPlainText(Q(*result.storyText));
+    if (result.storyText) {
+      const auto details = m_storyBox.ProgrammeDetailsFor(m_storyText->toPlainText().toStdString(),
+                                                          *result.storyText);
+      if (details) m_storyText->setPlainText(Q(*details));
+    }
   }
   SetTimer(kTimerDisplayData, result.recheckMs);
 }

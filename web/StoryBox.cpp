@@ -73,6 +73,16 @@ std::optional<std::string> StoryBox::OnFocusGained(std::string_view text) const 
   return FormDecode(m_lastSentText);
 }
 
+std::optional<std::string> StoryBox::ProgrammeDetailsFor(std::string_view shown,
+                                                         std::string details) {
+  const std::string plain = WithPlainLineBreaks(shown);
+  const bool listenersStory = IsSendable(shown) && !login::Trimmed(plain).empty() &&
+                              plain != WithPlainLineBreaks(m_lastProgrammeDetails);
+  if (listenersStory) return std::nullopt;
+  m_lastProgrammeDetails = details;
+  return details;
+}
+
 std::optional<std::string> StoryBox::OnFocusLost(std::string_view text) {
   if (!text.empty()) return std::nullopt;
   return std::string(kPlaceholder);

@@ -95,6 +95,11 @@ class StoryBox {
   // Message 1112: the text of the post pane's page (as it was read, untrimmed).
   AnswerEffects ReadAnswer(std::string_view pageText);
 
+  // The diagnostic mode puts a new programme's details into the box. They replace `shown`
+  // only when it is not a story the listener is writing: empty, the placeholder, a result
+  // text, or the details put in last time. Returns the text to put in, or nothing.
+  std::optional<std::string> ProgrammeDetailsFor(std::string_view shown, std::string details);
+
   // The encoded text of the last post, until the broadcaster confirmed it.
   const std::string& LastSentText() const { return m_lastSentText; }
   const std::string& LastResultMessage() const { return m_lastResultMessage; }
@@ -107,6 +112,7 @@ class StoryBox {
   std::string m_machineKey;
   std::string m_lastSentText;
   std::string m_lastResultMessage;
+  std::string m_lastProgrammeDetails;
 };
 
 // The text cut to the box's kMaxCharacters characters, never inside a UTF-8 character.

@@ -105,6 +105,23 @@ TEST(StoryBoxTest, FocusPutsTheUnconfirmedStoryBackAsPlainTextAndThePlaceholderI
   EXPECT_EQ(box.OnFocusGained("감사합니다"), "");
 }
 
+// A new programme's details come into the box in the diagnostic mode, but a story being
+// written stays: the studio moving to the next programme while a listener types must not
+// throw the typed words away (and send the details in their place).
+TEST(StoryBoxTest, ProgrammeDetailsNeverReplaceAStoryBeingWritten) {
+  StoryBox box = NewBox();
+  EXPECT_EQ(box.ProgrammeDetailsFor(kPlaceholder, "Playing A"), "Playing A");
+  EXPECT_EQ(box.ProgrammeDetailsFor("Playing A", "Playing B"), "Playing B");
+  ASSERT_EQ(box.ProgrammeDetailsFor("Playing B", "Name\r\nDetail"), "Name\r\nDetail");
+  EXPECT_EQ(box.ProgrammeDetailsFor("Name\nDetail", "Playing B"), "Playing B")
+      << "the box hands the details back with its own line breaks";
+  EXPECT_EQ(box.ProgrammeDetailsFor("", "Playing C"), "Playing C");
+  EXPECT_EQ(box.ProgrammeDetailsFor("  \n", "Playing D"), "Playing D");
+  EXPECT_EQ(box.ProgrammeDetailsFor(kFailureText, "Playing E"), "Playing E");
+  EXPECT_EQ(box.ProgrammeDetailsFor("신청곡: 봄날", "Playing F"), std::nullopt);
+  EXPECT_EQ(box.ProgrammeDetailsFor("Playing E typed on", "Playing F"), std::nullopt);
+}
+
 struct AnswerCase {
   const char* name;
   std::string answer;
