@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ClassRegistry.h"
 #include "MessageBox.h"
 #include "PropertyFrame.h"
 
@@ -43,12 +42,7 @@ bool PluginSettingsDlg::OpenSelected() {
   const int row = m_list->currentRow();
   if (row < 0 || row >= static_cast<int>(m_plugins.size())) return false;
   const EnrolledDspPlugin& plugin = m_plugins[static_cast<size_t>(row)];
-  std::vector<Guid> pages;
-  {
-    ComPtr<IUnknown> object;
-    if (Succeeded(CreateInstance(plugin.clsid, object))) pages = platform::PagesOf(object.Get());
-  }
-  if (pages.empty() || !platform::ShowPropertyFrame(this, plugin.name, {}, pages)) {
+  if (!platform::ShowPluginPropertyFrame(this, plugin, nullptr)) {
     platform::ShowMessageBox(this, plugin.name + " has no settings page.");
     return false;
   }

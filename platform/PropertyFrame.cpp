@@ -148,4 +148,15 @@ bool ShowPropertyFrame(QWidget* owner, const std::string& caption,
   return true;
 }
 
+bool ShowPluginPropertyFrame(QWidget* owner, const EnrolledDspPlugin& plugin,
+                             ComPtr<IUnknown> running) {
+  if (running) return ShowPropertyFrame(owner, plugin.name, {running});
+  std::vector<Guid> pages;
+  {
+    ComPtr<IUnknown> probe;
+    if (Succeeded(CreateInstance(plugin.clsid, probe))) pages = PagesOf(probe.Get());
+  }
+  return !pages.empty() && ShowPropertyFrame(owner, plugin.name, {}, pages);
+}
+
 }  // namespace platform

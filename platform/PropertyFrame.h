@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Guid.h"
+#include "PluginEnrolment.h"
 #include "PropertyPage.h"
 
 class QDialogButtonBox;
@@ -59,6 +60,14 @@ class PropertyFrame : public QDialog {
 bool ShowPropertyFrame(QWidget* owner, const std::string& caption,
                        std::vector<component::ComPtr<component::IUnknown>> objects,
                        std::vector<component::Guid> pages = {});
+
+// Opens the settings pages of the DSP plug-in `plugin`, captioned with its name. With
+// `running` (the plug-in object in the audio path) the pages work on that object, so a
+// change reaches what plays; without, the pages come from an object made only to ask for
+// them and get no object, so they show and write the stored settings. False when the
+// plug-in names no page.
+bool ShowPluginPropertyFrame(QWidget* owner, const component::EnrolledDspPlugin& plugin,
+                             component::ComPtr<component::IUnknown> running);
 
 // The page classes an object names; empty when it names none.
 std::vector<component::Guid> PagesOf(component::IUnknown* object);
