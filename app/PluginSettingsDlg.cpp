@@ -31,7 +31,8 @@ PluginSettingsDlg::PluginSettingsDlg(QWidget* parent)
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(m_properties, &QPushButton::clicked, this, [this] { OpenSelected(); });
-  connect(m_list, &QListWidget::itemActivated, this, [this] { OpenSelected(); });
+  // Return reaches the default button by itself; a double click opens the pages too.
+  connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
   connect(m_list, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
   if (!m_plugins.empty()) m_list->setCurrentRow(0);
   m_list->setFocus();

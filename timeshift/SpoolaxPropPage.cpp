@@ -19,7 +19,9 @@ namespace {
 struct DialogUnits {
   explicit DialogUnits(const QWidget& widget) {
     const QFontMetrics metrics(widget.font());
-    baseX = std::max(1, metrics.averageCharWidth());
+    // The average width of the Latin letters, as dialog units are defined.
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    baseX = std::max(1, (metrics.horizontalAdvance(letters) / 26 + 1) / 2);
     baseY = std::max(1, metrics.height());
   }
   QRect Rect(int x, int y, int width, int height) const {
@@ -38,12 +40,12 @@ struct Control {
 
 constexpr int kIdStatic = -1;
 constexpr Control kControls[] = {
-    {kIdStatic, false, "Record time (0 to 600):", 7, 10, 100, 8},
-    {CSpoolaxPropPage::kIdRecordTime, true, "", 120, 8, 60, 12},
-    {CSpoolaxPropPage::kIdModeLabel, false, "Mode(0: record, 1: Play)", 7, 30, 100, 8},
-    {CSpoolaxPropPage::kIdMode, true, "", 120, 28, 60, 12},
-    {kIdStatic, false, "Current Recording Time(ms)", 7, 50, 110, 8},
-    {CSpoolaxPropPage::kIdRecTime, true, "", 120, 48, 60, 12},
+    {kIdStatic, false, "Record time (0 to 600):", 7, 10, 118, 8},
+    {CSpoolaxPropPage::kIdRecordTime, true, "", 130, 8, 60, 12},
+    {CSpoolaxPropPage::kIdModeLabel, false, "Mode(0: record, 1: Play)", 7, 30, 118, 8},
+    {CSpoolaxPropPage::kIdMode, true, "", 130, 28, 60, 12},
+    {kIdStatic, false, "Current Recording Time(ms)", 7, 50, 118, 8},
+    {CSpoolaxPropPage::kIdRecTime, true, "", 130, 48, 60, 12},
     {kIdStatic, false, "Spoolax time-shift plug-in, December 2026", 7, 100, 188, 8},
 };
 
@@ -81,6 +83,7 @@ HRESULT CSpoolaxPropPage::Activate(WindowHandle parent, const PageRect& rect, bo
   Move(rect);
   Fill();
   dialog->show();
+  Edit(kIdRecordTime)->setFocus();
   return S_OK;
 }
 
