@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""End to end: plugin-settings, the media player's DSP plug-in list. With the component
-libraries registered by regsvr, it lists the time-shift plug-in by its enrolled name; the
-listener opens its settings (Enter on the list), sees the stored values (300 s, mode 0,
-nothing recorded), types 600 and 1 and presses Enter for OK: the frame closes and the
-registry store holds "DelayTime" 600 and "Mode" 1. A length of 2001 is refused with the
-page's message and nothing is stored; Escape then leaves.
+"""End to end: the time-shift plug-in's settings page.
+
+plugin-settings, the media player's DSP plug-in list: with the component libraries
+registered by regsvr, it lists the time-shift plug-in by its enrolled name; the listener
+opens its settings (Enter on the list); a length of 2001 is refused with the page's message
+and nothing is stored; 600 and 1 with Enter for OK close the frame and the registry store
+holds "DelayTime" 600 and "Mode" 1; Escape then leaves.
+
+The player: while Vexa plays with time-shift on, Ctrl+P on the player window opens the same
+frame on the plug-in object in the audio path; 600 with OK makes that running plug-in's ring
+600 s long at once (its ring file grows to 600 s of CD audio) and Vexa plays on.
 
 The frame's screenshot goes to $TIVEL_SCREENSHOT_DIR/property-page.png when it is set."""
 
@@ -15,7 +20,8 @@ import subprocess
 
 import desktop
 from desktop import TestFailure, wait_for
-from first_playable import run_in_folder
+from first_playable import SOURCE, Player, run_in_folder
+from pages import exit_through_tray
 
 PROGRAM_DIR = pathlib.Path(os.environ["TIVEL_PROGRAM_DIR"])
 SHOTS = os.environ.get("TIVEL_SCREENSHOT_DIR")
@@ -23,6 +29,7 @@ LIST_TITLE = "DSP plug-ins"
 FRAME_TITLE = "Spoolax Plugin Properties"
 MESSAGE_TITLE = "plugin-settings"
 SETTINGS_KEY = r"[Software\Spoolax\DSP Plugin]"
+CD_SECOND = 176400  # bytes of a second of 44.1 kHz 16-bit stereo
 
 
 def stored(config):
@@ -48,7 +55,39 @@ def named(desk, title):
     return None
 
 
-def run(work):
+def ring_bytes(folder):
+    """The size of the player's ring file(s) in its temporary folder."""
+    return sum(p.stat().st_size for p in folder.glob(".Kivo*"))
+
+
+def from_the_player(work):
+    tmp = work / "tmp"
+    tmp.mkdir()
+    with desktop.session(SOURCE, work) as (desk, studio, sound):
+        player = Player(desk, work, studio, sound, "[SETTING]\nOnUseRec=1\nADMIN=1\n",
+                        env={"TMPDIR": str(tmp)})
+        player.log_on()
+        player.wait_channel("Vexa")
+        wait_for(lambda: ring_bytes(tmp) == 300 * CD_SECOND, 30, "the 300 s ring")
+        print("Vexa plays with time-shift on, into a 300 s ring")
+
+        desk.xdotool("windowfocus", "--sync", player.window)
+        desk.key("ctrl+p")
+        frame = wait_for(lambda: desk.find_window(FRAME_TITLE), 30, "the frame from Ctrl+P")
+        desk.xdotool("windowfocus", "--sync", frame)
+        desk.key("ctrl+a")
+        desk.type_text("600")
+        desk.key("Return")
+        wait_for(lambda: desk.find_window(FRAME_TITLE) is None, 30, "the frame to close on OK")
+        wait_for(lambda: ring_bytes(tmp) == 600 * CD_SECOND, 30, "the running ring at 600 s")
+        if stored(player.config).get("DelayTime") != 600:
+            raise TestFailure(f"OK from the player stored {stored(player.config)}")
+        player.wait_channel("Vexa")
+        print("Ctrl+P: 600 s reaches the running plug-in at once; Vexa plays on")
+        exit_through_tray(desk, player)
+
+
+def from_plugin_settings(work):
     config = work / "config"
     config.mkdir()
     with desktop.Desktop() as desk:
@@ -107,6 +146,13 @@ def run(work):
         if proc.returncode != 0:
             raise TestFailure(f"plugin-settings ended with {proc.returncode}")
     desktop.check_no_glib_complaints(log, "plugin-settings")
+
+
+def run(work):
+    (work / "list").mkdir()
+    from_plugin_settings(work / "list")
+    (work / "player").mkdir()
+    from_the_player(work / "player")
 
 
 def main():
