@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "ClassRegistry.h"
 #include "ComponentTestSupport.h"
@@ -19,6 +21,7 @@
 #include "MediaBuffer.h"
 #include "MediaObject.h"
 #include "ProgramPaths.h"
+#include "PropertyFrame.h"
 #include "PropertyPage.h"
 #include "RegistryStore.h"
 #include "SpoolaxTestSupport.h"
@@ -40,6 +43,23 @@ QApplication& App() {
 // 8 kHz 16-bit mono: 16 000 bytes a second.
 const DmoMediaType kPhone = MakeAudioType(1, 8000, 16);
 constexpr uint32_t kPhoneSecond = 16000;
+
+// Runs `action`, answering with OK the message box it shows; the box's text, or "".
+std::string AnsweringMessages(const std::function<void()>& action) {
+  std::string shown;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text().toStdString();
+      EXPECT_TRUE(box->windowTitle().isEmpty());
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  poll.start();
+  action();
+  return shown;
+}
 
 class RecordingSite final : public ComObject<IPropertyPageSite> {
  public:
@@ -120,19 +140,7 @@ class SpoolaxPage : public ::testing::Test {
 
   // Applies the page; the text of the message box it showed (answered with OK), or "".
   std::string Apply(HRESULT* result) {
-    std::string shown;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        shown = box->text().toStdString();
-        EXPECT_TRUE(box->windowTitle().isEmpty());
-        box->button(QMessageBox::Ok)->click();
-      }
-    });
-    poll.start();
-    *result = m_page->Apply();
-    return shown;
+    return AnsweringMessages([&] { *result = m_page->Apply(); });
   }
 
   QWidget m_parent;
@@ -268,6 +276,49 @@ TEST_F(SpoolaxPage, WithoutAPluginTheStoredValuesAndNoRecordedTime) {
   EXPECT_EQ(result, S_OK);
   EXPECT_EQ(Stored("DelayTime"), 600u);
   EXPECT_EQ(Stored("Mode"), 1u);
+}
+
+// The standard frame around the page: Apply only while the page is dirty, OK applies and
+// closes unless the page refuses, Cancel closes without a word to the store.
+TEST_F(SpoolaxPage, TheFrameAppliesWhileDirtyAndClosesOnlyOnASuccessfulOk) {
+  platform::PropertyFrame frame(nullptr, "Spoolax Plugin", {},
+                                {spoolax::kClsidSpoolaxPropertyPage});
+  ASSERT_EQ(frame.PageCount(), 1);
+  EXPECT_EQ(frame.windowTitle(), "Spoolax Plugin Properties");
+  frame.show();
+  auto* length = frame.findChild<QLineEdit*>("201");
+  auto* mode = frame.findChild<QLineEdit*>("203");
+  ASSERT_TRUE(length && mode);
+  EXPECT_EQ(length->text(), "300");
+  EXPECT_FALSE(frame.ApplyButton()->isEnabled());
+
+  length->setText("450");
+  EXPECT_TRUE(frame.ApplyButton()->isEnabled());
+  frame.ApplyButton()->click();
+  EXPECT_FALSE(frame.ApplyButton()->isEnabled());
+  EXPECT_EQ(Stored("DelayTime"), 450u);
+  EXPECT_TRUE(frame.isVisible()) << "Apply closed the frame";
+
+  mode->setText("2");
+  EXPECT_EQ(AnsweringMessages([&] { frame.OkButton()->click(); }),
+            "You must enter an effect level between 0 and 100 percent.");
+  EXPECT_TRUE(frame.isVisible()) << "a refused OK closed the frame";
+  EXPECT_TRUE(frame.ApplyButton()->isEnabled());
+  EXPECT_EQ(Stored("Mode"), 0u);
+
+  mode->setText("1");
+  frame.OkButton()->click();
+  EXPECT_FALSE(frame.isVisible());
+  EXPECT_EQ(frame.result(), QDialog::Accepted);
+  EXPECT_EQ(Stored("Mode"), 1u);
+
+  platform::PropertyFrame again(nullptr, "Spoolax Plugin", {},
+                                {spoolax::kClsidSpoolaxPropertyPage});
+  again.show();
+  again.findChild<QLineEdit*>("201")->setText("20");
+  again.CancelButton()->click();
+  EXPECT_FALSE(again.isVisible());
+  EXPECT_EQ(Stored("DelayTime"), 450u) << "Cancel applied the page";
 }
 
 }  // namespace
