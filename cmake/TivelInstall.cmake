@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 
 set(TIVEL_INSTALL_PROGRAM_DIR lib/tivel)
 
-install(TARGETS tivel velumo tivelplayer2 regsvr
+install(TARGETS tivel velumo tivelplayer2 regsvr plugin-settings
   RUNTIME DESTINATION ${TIVEL_INSTALL_PROGRAM_DIR})
 install(TARGETS gateway spoolax
   LIBRARY DESTINATION ${TIVEL_INSTALL_PROGRAM_DIR})

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 #include "ClassRegistry.h"
@@ -60,6 +61,12 @@ struct DspHostState {
   bool moreOutput = false;                     // ProcessOutput may have more for the current input
   GstClockTime nextPts = GST_CLOCK_TIME_NONE;  // for outputs the object gave no time
   GstBuffer* pending = nullptr;                // the input, when passing through
+
+  // The running object as other threads may see it: set by Start once the object runs and
+  // cleared before it goes, on the thread that changes the element's state; read by the UI
+  // thread for the plug-in's settings page.
+  std::mutex publishedLock;
+  ComPtr<component::IUnknown> published;
 };
 
 }  // namespace player
@@ -111,6 +118,12 @@ const HostFormat* FormatOf(GstAudioFormat format) {
 }
 
 void ReleaseObject(DspHostState& s) {
+  ComPtr<component::IUnknown> unpublished;
+  {
+    std::lock_guard lock(s.publishedLock);
+    unpublished = std::move(s.published);
+  }
+  unpublished.Reset();
   if (s.object && s.streaming) s.object->FreeStreamingResources();
   s.streaming = false;
   s.typesSet = false;
@@ -147,7 +160,10 @@ gboolean Start(GstBaseTransform* transform) {
   if (gst_caps_is_empty(s.accepted)) {
     GST_WARNING_OBJECT(transform, "%s takes none of our formats", name.c_str());
     ReleaseObject(s);
+    return TRUE;
   }
+  std::lock_guard lock(s.publishedLock);
+  s.published = ComPtr<component::IUnknown>(s.object.Get());
   return TRUE;
 }
 
@@ -315,6 +331,13 @@ GstElement* MakeDspHost(const component::Guid& clsid) {
   auto* element = GST_ELEMENT(g_object_new(tivel_dsp_host_get_type(), nullptr));
   reinterpret_cast<TivelDspHost*>(element)->state->clsid = clsid;
   return element;
+}
+
+component::ComPtr<component::IUnknown> DspHostObject(GstElement* host) {
+  if (!host || !G_TYPE_CHECK_INSTANCE_TYPE(host, tivel_dsp_host_get_type())) return nullptr;
+  DspHostState& s = *reinterpret_cast<TivelDspHost*>(host)->state;
+  std::lock_guard lock(s.publishedLock);
+  return s.published;
 }
 
 }  // namespace player

@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 
 #include "Guid.h"
+#include "Unknown.h"
 
 namespace player {
 
@@ -18,5 +19,10 @@ namespace player {
 // It sits inside the bin given as playbin's audio sink, after playsink's queue, so what the
 // plug-in does is heard within a buffer or two.
 GstElement* MakeDspHost(const component::Guid& clsid);
+
+// The plug-in object a host made by MakeDspHost runs, for a settings page that should change
+// the running plug-in; null while none runs (before streaming starts, after it stops, or when
+// the object could not be made or takes none of our formats). Safe from any thread.
+component::ComPtr<component::IUnknown> DspHostObject(GstElement* host);
 
 }  // namespace player

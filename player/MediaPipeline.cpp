@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "DspHost.h"
+
 namespace player {
 
 namespace {
@@ -213,6 +215,7 @@ std::unique_ptr<MediaPipeline> MediaPipeline::Start(const PipelineOptions& optio
   self->m_playbin = playbin.release();
   self->m_outputBin = bin;
   self->m_volume = volume.get();
+  self->m_dsp = dsp.get();
   // The desktop's automatic output swaps its placeholder for the real device's sink on the
   // way to READY, so no element inside it is remembered: the title's sink is judged when its
   // message arrives. The automatic output's real sink always keeps to the clock.
@@ -266,6 +269,10 @@ void MediaPipeline::FinishRecording() {
 void MediaPipeline::SetVolume(double linear, bool mute) {
   if (!m_volume) return;
   g_object_set(m_volume, "volume", linear, "mute", mute ? TRUE : FALSE, nullptr);
+}
+
+component::ComPtr<component::IUnknown> MediaPipeline::DspObject() const {
+  return m_dsp ? DspHostObject(m_dsp) : nullptr;
 }
 
 std::optional<int64_t> MediaPipeline::PositionMs() const {

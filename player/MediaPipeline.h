@@ -12,6 +12,7 @@
 #include <string>
 
 #include "MediaErrors.h"
+#include "Unknown.h"
 
 namespace player {
 
@@ -57,6 +58,8 @@ class MediaPipeline {
   void SetVolume(double linear, bool mute);
   // Milliseconds of audio that have reached the output so far.
   int64_t AudioReceivedMs() const { return m_audioReceivedNs.load() / 1000000; }
+  // The DSP plug-in object running in the audio path, or null.
+  component::ComPtr<component::IUnknown> DspObject() const;
   // Stream time played so far, once the pipeline plays.
   std::optional<int64_t> PositionMs() const;
 
@@ -77,6 +80,7 @@ class MediaPipeline {
   GstElement* m_playbin = nullptr;     // owned
   GstElement* m_outputBin = nullptr;   // borrowed from playbin
   GstElement* m_volume = nullptr;      // borrowed from the output bin
+  GstElement* m_dsp = nullptr;         // borrowed from the output bin, or none
   bool m_recording = false;            // the output is a replacement sink that may record
   bool m_recorderTimesTitles = false;  // the replacement output has no sink on the clock
 

@@ -122,6 +122,10 @@ MediaPlayer::~MediaPlayer() {
   m_context.reset();
 }
 
+component::ComPtr<component::IUnknown> MediaPlayer::dspPluginObject() const {
+  return m_pipeline ? m_pipeline->DspObject() : nullptr;
+}
+
 std::string MediaPlayer::versionInfo() const {
   return MediaPipeline::FrameworkVersion();
 }

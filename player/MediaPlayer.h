@@ -11,6 +11,7 @@
 
 #include "MediaErrors.h"
 #include "StallWatch.h"
+#include "Unknown.h"
 
 class QObject;
 class QTimer;
@@ -141,6 +142,9 @@ class MediaPlayer {
   std::string versionInfo() const;
 
   PlayState playState() const { return m_state; }
+  // The DSP plug-in object in the audio path while a stream plays through it, or null: the
+  // object its settings page must work on so that a change reaches what is heard.
+  component::ComPtr<component::IUnknown> dspPluginObject() const;
   // The last stream title that was not a script command.
   const std::string& nowPlayingTitle() const { return m_nowPlayingTitle; }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QShortcut>
 #include <QTime>
 #include <QTimer>
 #include <QWindow>
@@ -27,6 +28,7 @@
 #include "PictureSlider.h"
 #include "PlayerConfig.h"
 #include "ProgramPaths.h"
+#include "PropertyFrame.h"
 #include "RewindRules.h"
 #include "ScrollingTextLine.h"
 #include "ShellOpen.h"
@@ -110,6 +112,8 @@ PlayerDialog::PlayerDialog(PlayerHost& host, QWidget* parent)
   m_panes =
       std::make_unique<OnAirPanes>(this, this, [this](const std::string& line) { Log(line); });
   CreateControls();
+  auto* pluginSettings = new QShortcut(QKeySequence(QString::fromLatin1(kPluginSettingsKey)), this);
+  connect(pluginSettings, &QShortcut::activated, this, &PlayerDialog::OpenPluginSettings);
   m_workArea = ComputeWorkArea();
   // A panel that appears, goes or moves changes the work area.
   if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -120,6 +124,16 @@ PlayerDialog::PlayerDialog(PlayerHost& host, QWidget* parent)
 PlayerDialog::~PlayerDialog() {
   // The media player's events must not reach a half-destroyed window.
   if (m_player) m_player->SetEvents(nullptr);
+}
+
+void PlayerDialog::OpenPluginSettings() {
+  // The enabled plug-in is the one the media player runs; without one, the first enrolled.
+  const auto plugins = component::ReadEnrolledDspPlugins();
+  if (plugins.empty()) return;
+  auto chosen =
+      std::find_if(plugins.begin(), plugins.end(), [](const auto& p) { return p.enabled; });
+  if (chosen == plugins.end()) chosen = plugins.begin();
+  platform::ShowPluginPropertyFrame(this, *chosen, m_player->dspPluginObject());
 }
 
 // ---- controls --------------------------------------------------------------------------

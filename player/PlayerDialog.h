@@ -177,6 +177,10 @@ class PlayerDialog : public skin::SkinnedWindow,
   void OnRec(bool show);
 
   player::MediaPlayer& Media() { return *m_player; }
+  // The settings pages of the time-shift plug-in (Ctrl+P on this window), in the standard
+  // frame; while a stream plays through the plug-in they work on that running object.
+  static constexpr const char* kPluginSettingsKey = "Ctrl+P";
+  void OpenPluginSettings();
   // A control by its id, or null.
   QWidget* Control(uint32_t id) const;
 

@@ -4,17 +4,17 @@
 #include "ISpoolax.h"
 #include "PluginEnrolment.h"
 #include "Spoolax.h"
+#include "SpoolaxPropPage.h"
 #include "SpoolaxStrings.h"
 
 using namespace component;
 
 namespace {
 
-// Both classes are registered; the property page's objects come with the page itself, so
-// until then its class object is not available.
 constexpr ClassEntry kClasses[] = {
     {spoolax::kClsidSpoolax, "Spoolax Class", &CreateClassFactory<spoolax::CSpoolax>},
-    {spoolax::kClsidSpoolaxPropertyPage, "Spoolax PropertyPage Class", nullptr},
+    {spoolax::kClsidSpoolaxPropertyPage, "Spoolax PropertyPage Class",
+     &CreateClassFactory<spoolax::CSpoolaxPropPage>},
 };
 
 EnrolledDspPlugin SpoolaxEnrolment() {

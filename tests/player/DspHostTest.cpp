@@ -103,7 +103,15 @@ TEST_P(DspHostCases, RunsOnlyAnEnrolledEnabledPluginThatCanBeCreated) {
   {
     MediaPlayer media(&log);
     Play(media, log, raw, 2.0);
+    // The object in the audio path is the one a settings page is opened on.
+    auto running = media.dspPluginObject();
+    EXPECT_EQ(static_cast<bool>(running), c.transformed);
+    if (running) {
+      component::ComPtr<component::IMediaObject> dmo;
+      EXPECT_EQ(component::QueryInterface(running.Get(), dmo), component::S_OK);
+    }
     media.controls().stop();
+    EXPECT_FALSE(media.dspPluginObject()) << "a stopped stream still offers its plug-in";
   }
   EXPECT_EQ(log.errors, 0);
   auto heard = ReadRawPcm(raw, 44100, 2);

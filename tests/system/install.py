@@ -20,6 +20,7 @@ from rewind import LIVE, REWIND, STEP_S, STEPS, RewindPlayer, moments_apart
 
 BUILD = pathlib.Path(os.environ["TIVEL_BUILD_DIR"])
 PROGRAM_FILES = ("tivel", "libspoolax.so", "libgateway.so", "velumo", "tivelplayer2", "regsvr",
+                 "plugin-settings",
                  "broadcaster.ini", "Logo/Logo.html", "SKIN/Midnight/QuentaPlayerSkin.ini")
 SHARED_FILES = ("applications/tivel.desktop", "metainfo/tivel.metainfo.xml",
                 "icons/hicolor/16x16/apps/tivel.png", "icons/hicolor/256x256/apps/tivel.png",

@@ -18,6 +18,7 @@
 #include "MediaObject.h"
 #include "PluginInterfaces.h"
 #include "ProgramPaths.h"
+#include "SpoolaxTestSupport.h"
 
 using namespace component;
 using namespace component_test;
@@ -107,17 +108,7 @@ class Spoolax : public ::testing::Test {
   }
 
   std::vector<uint8_t> Process(const std::vector<uint8_t>& in) {
-    const auto length = static_cast<uint32_t>(in.size());
-    auto input = MediaBuffer::Create(length);
-    if (length) std::memcpy(input->Data(), in.data(), length);
-    input->SetLength(length);
-    EXPECT_EQ(m_dmo->ProcessInput(0, input.Get(), 0, 0, 0), S_OK);
-    auto output = MediaBuffer::Create(length);
-    DmoOutputDataBuffer buffer{output.Get()};
-    uint32_t status = 7;
-    EXPECT_EQ(m_dmo->ProcessOutput(0, 1, &buffer, &status), S_OK);
-    EXPECT_EQ(status, 0u);
-    return std::vector<uint8_t>(output->Data(), output->Data() + output->Length());
+    return spoolax_test::ProcessThrough(*m_dmo, in);
   }
 
   uint64_t RingFileSize() {
