@@ -133,7 +133,9 @@ void PlayerDialog::OpenPluginSettings() {
   auto chosen =
       std::find_if(plugins.begin(), plugins.end(), [](const auto& p) { return p.enabled; });
   if (chosen == plugins.end()) chosen = plugins.begin();
-  platform::ShowPluginPropertyFrame(this, *chosen, m_player->dspPluginObject());
+  platform::ShowPluginPropertyFrame(
+      this, *chosen,
+      m_player ? m_player->dspPluginObject() : component::ComPtr<component::IUnknown>());
 }
 
 // ---- controls --------------------------------------------------------------------------
