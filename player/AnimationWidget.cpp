@@ -1,0 +1,179 @@
+#include "AnimationWidget.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QScreen>
+#include <system_error>
+
+#include "AnimationFiles.h"
+#include "DownloadFile.h"
+#include "ProgramPaths.h"
+#include "WindowDrag.h"
+
+namespace fs = std::filesystem;
+
+namespace player {
+
+namespace {
+
+bool HasContent(const fs::path& file) {
+  std::error_code ec;
+  return fs::is_regular_file(file, ec) && fs::file_size(file, ec) > 0 && !ec;
+}
+
+QString FilePath(const fs::path& path) {
+  return QString::fromStdString(path.string());
+}
+
+}  // namespace
+
+AnimationWidget::AnimationWidget(LogLine log, Download download)
+    : platform::WindowBase(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_log(std::move(log)),
+      m_download(std::move(download)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setWindowTitle(QStringLiteral("Kivo"));
+  setGeometry(0, 0, 700, 700);
+}
+
+AnimationWidget::~AnimationWidget() = default;
+
+fs::path AnimationWidget::MovieFolderNow() const {
+  if (!m_folder.empty()) return m_folder;
+  return MovieFolder(platform::ProgramFolder(), platform::CacheFolder());
+}
+
+void AnimationWidget::DownloadMovie(const std::string& url, const fs::path& target) {
+  DownloadFile(url, target.filename().string(), target.parent_path().string() + "/");
+  std::error_code ec;
+  fs::remove(fs::path(target.string() + ".New"), ec);
+}
+
+std::optional<std::string> AnimationWidget::Unplayable(const QString& path, QByteArray& format) {
+  QImageReader reader(path);
+  // The content decides: a ".swf" name may hold a GIF.
+  reader.setDecideFormatFromContent(true);
+  if (!reader.canRead()) return "not a picture";
+  format = reader.format();
+  if (!QMovie::supportedFormats().contains(format))
+    return "not an animation (" + format.toStdString() + ")";
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty() || size.width() > kLargestSide ||
+      size.height() > kLargestSide)
+    return "size " + std::to_string(size.width()) + " x " + std::to_string(size.height());
+  if (auto problem =
+          MovieStructureProblem(format.toStdString(), fs::path(path.toStdString()), kLargestSide))
+    return problem;
+  const int announced = reader.imageCount();
+  if (announced <= 0 || announced > kMostFrames) return "no frames";
+  // Every frame is decoded once before anything shows, so a file cut short shows nothing
+  // rather than stopping half-way on the listener's desktop.
+  int decoded = 0;
+  QImage frame;
+  while (decoded < announced && reader.read(&frame)) ++decoded;
+  if (decoded < announced) return "frame " + std::to_string(decoded + 1) + " cannot be read";
+  return std::nullopt;
+}
+
+bool AnimationWidget::ShowFlash(const std::string& file, const std::string& url) {
+  const std::string name = MovieFileName(file, url);
+  const fs::path folder = MovieFolderNow();
+  if (name.empty() || folder.empty()) {
+    m_log("Animation: no movie file for \"" + file + "\" \"" + url + "\"");
+    return Playing();
+  }
+  const fs::path path = folder / name;
+  const bool download = !HasContent(path) && !url.empty();
+  if (download) m_download(url, path);
+  if (!HasContent(path)) {
+    m_log("Animation: movie missing: " + path.string());
+    return Playing();
+  }
+  QByteArray format;
+  if (const auto why = Unplayable(FilePath(path), format)) {
+    m_log("Animation: cannot play " + path.string() + ": " + *why);
+    // What was just fetched is of no use; the next command fetches it afresh, in case the
+    // broadcaster mended it.
+    std::error_code ec;
+    if (download) fs::remove(path, ec);
+    return Playing();
+  }
+
+  Stop();
+  // The format the content showed, so a name's suffix cannot pick another reader.
+  auto movie = std::make_unique<QMovie>(FilePath(path), format);
+  m_movieFailed = false;
+  QMovie* raw = movie.get();
+  // Play once: hold the last frame until timer 1381 sees it and closes the window.
+  connect(raw, &QMovie::frameChanged, this, [this, raw](int frame) {
+    if (MovieAtEnd(frame, raw->frameCount())) raw->setPaused(true);
+    update();
+  });
+  connect(raw, &QMovie::error, this, [this, raw, path](QImageReader::ImageReaderError) {
+    m_log("Animation: " + path.string() + ": " + raw->lastErrorString().toStdString());
+    m_movieFailed = true;
+  });
+  m_movie = std::move(movie);
+  m_movie->jumpToFrame(0);
+  resize(m_movie->currentImage().size().expandedTo(QSize(1, 1)));
+  CentreOnScreen();
+  show();
+  raise();
+  m_movie->start();
+  SetTimer(kTimerMovieEnd, kMovieEndPeriodMs);
+  return true;
+}
+
+int AnimationWidget::FrameNumber() const {
+  return m_movie ? m_movie->currentFrameNumber() : -1;
+}
+
+int AnimationWidget::TotalFrames() const {
+  return m_movie ? m_movie->frameCount() : 0;
+}
+
+void AnimationWidget::OnTimer(uint32_t timerId) {
+  if (timerId != kTimerMovieEnd) return WindowBase::OnTimer(timerId);
+  const bool askable = m_movie && m_movie->isValid() && !m_movieFailed && TotalFrames() > 0;
+  if (!askable || MovieAtEnd(FrameNumber(), TotalFrames())) Stop();
+}
+
+void AnimationWidget::Stop() {
+  KillTimer(kTimerMovieEnd);
+  hide();
+  if (m_movie) {
+    m_movie->disconnect(this);
+    m_movie->stop();
+    m_movie.reset();
+  }
+}
+
+void AnimationWidget::CentreOnScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame(QPoint(), size());
+  frame.moveCenter(screen->geometry().center());
+  move(frame.topLeft());
+}
+
+void AnimationWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // Only the movie's own pixels: what it leaves transparent stays transparent.
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(rect(), Qt::transparent);
+  if (m_movie) painter.drawImage(0, 0, m_movie->currentImage());
+}
+
+void AnimationWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton)
+    platform::StartWindowDrag(this, *event);
+  else
+    WindowBase::mousePressEvent(event);
+}
+
+}  // namespace player
