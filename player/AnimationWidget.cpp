@@ -37,7 +37,8 @@ AnimationWidget::AnimationWidget(LogLine log, Download download)
       m_download(std::move(download)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setWindowTitle(QStringLiteral("Kivo"));
+  // Never shown (no frame); it tells the window apart for the desktop's tools.
+  setWindowTitle(QStringLiteral("Kivo Animation"));
   setGeometry(0, 0, 700, 700);
 }
 
@@ -125,6 +126,7 @@ bool AnimationWidget::ShowFlash(const std::string& file, const std::string& url)
   show();
   raise();
   m_movie->start();
+  m_log("Animation: playing " + path.string() + ", " + std::to_string(TotalFrames()) + " frames");
   SetTimer(kTimerMovieEnd, kMovieEndPeriodMs);
   return true;
 }

@@ -494,6 +494,7 @@ void PlayerDialog::ShowNotice(int kind, const std::string& text) {
 }
 
 void PlayerDialog::ShowFlash(const std::string& file, const std::string& address) {
+  Log("ShowFlash " + file + " " + address);
   if (!m_animation)
     m_animation =
         std::make_unique<player::AnimationWidget>([this](const std::string& line) { Log(line); });

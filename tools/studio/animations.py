@@ -2,7 +2,7 @@
 items), made here from code so every run serves the same bytes:
 
     /player/swf/star.gif       a turning orange star on a transparent ground, 8 frames of
-                               400 ms, 160 x 160
+                               700 ms, 160 x 160
     /player/swf/dot.gif        one frame: a blue dot, 64 x 64
     /player/swf/star.webp      the star as an animated WebP (ImageMagick's `convert` from the GIF)
     /player/swf/star.swf       the star GIF under a Flash name (the content decides how it plays)
@@ -26,7 +26,7 @@ from webtypes import Reply
 
 PREFIX = "/player/swf/"
 STAR_FRAMES = 8
-STAR_DELAY_CS = 40
+STAR_DELAY_CS = 70
 STAR_SIZE = 160
 
 # Palette index 0 is the transparent ground.
