@@ -1,5 +1,6 @@
 #include "AnimationFiles.h"
 
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <system_error>
@@ -72,6 +73,16 @@ std::optional<std::string> MovieStructureProblem(std::string_view format, const 
     if (size < uintmax_t{LittleEndian(head, 4, 4)} + 8) return "cut short";
   }
   return std::nullopt;
+}
+
+bool FetchableAddress(std::string_view url) {
+  auto startsWith = [url](std::string_view scheme) {
+    if (url.size() <= scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    return true;
+  };
+  return startsWith("http://") || startsWith("https://");
 }
 
 std::string MovieFileName(const std::string& file, const std::string& url) {

@@ -90,7 +90,10 @@ bool AnimationWidget::ShowFlash(const std::string& file, const std::string& url)
   }
   const fs::path path = folder / name;
   const bool download = !HasContent(path) && !url.empty();
-  if (download) m_download(url, path);
+  if (download && !FetchableAddress(url))
+    m_log("Animation: not a web address, not downloaded: " + url);
+  else if (download)
+    m_download(url, path);
   if (!HasContent(path)) {
     m_log("Animation: movie missing: " + path.string());
     return Playing();

@@ -101,6 +101,17 @@ TEST_F(AnimationWidgetTest, AnAddressWithoutSlashPlaysTheDefaultMovieFromTheFold
   EXPECT_EQ(s_studio->RequestsFor("/player/swf/dot.gif").size(), before + 1);
 }
 
+TEST_F(AnimationWidgetTest, AFileAddressIsNotCopiedIntoTheFolder) {
+  // A playable movie outside the folder, named by a "file:" address.
+  const fs::path elsewhere = m_folder.string() + "-elsewhere";
+  fs::create_directories(elsewhere);
+  AnimationWidget::DownloadMovie(Url("/player/swf/dot.gif"), elsewhere / "dot.gif");
+  ASSERT_TRUE(fs::exists(elsewhere / "dot.gif"));
+  EXPECT_FALSE(m_widget->ShowFlash("", "file://" + (elsewhere / "dot.gif").string()));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+  EXPECT_NE(m_log.find("not a web address"), std::string::npos) << m_log;
+}
+
 TEST_F(AnimationWidgetTest, AOneFrameMovieClosesAtTheFirstTick) {
   ASSERT_TRUE(m_widget->ShowFlash("", Url("/player/swf/dot.gif"))) << m_log;
   FireEndTimer();
