@@ -6,8 +6,10 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <system_error>
+#include <vector>
 
 #include "AnimationFiles.h"
 #include "DownloadFile.h"
@@ -116,6 +118,7 @@ bool AnimationWidget::ShowFlash(const std::string& file, const std::string& url)
   // Play once: hold the last frame until timer 1381 sees it and closes the window.
   connect(raw, &QMovie::frameChanged, this, [this, raw](int frame) {
     if (MovieAtEnd(frame, raw->frameCount())) raw->setPaused(true);
+    ShapeToFrame();
     update();
   });
   connect(raw, &QMovie::error, this, [this, raw, path](QImageReader::ImageReaderError) {
@@ -156,6 +159,32 @@ void AnimationWidget::Stop() {
     m_movie->stop();
     m_movie.reset();
   }
+}
+
+void AnimationWidget::ShapeToFrame() {
+  if (!m_movie) return;
+  const QImage frame = m_movie->currentImage().convertToFormat(QImage::Format_ARGB32);
+  if (frame.isNull()) return;
+  // One-pixel-high runs of the frame's visible pixels.
+  std::vector<QRect> runs;
+  for (int y = 0; y < frame.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+    for (int x = 0; x < frame.width();) {
+      if (qAlpha(row[x]) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < frame.width() && qAlpha(row[x]) != 0) ++x;
+      runs.emplace_back(start, y, x - start, 1);
+    }
+  }
+  // An empty region would lift the mask and show the whole window; a frame with nothing to
+  // show keeps the last shape, drawn transparent.
+  if (runs.empty()) return;
+  QRegion shown;
+  shown.setRects(runs.data(), static_cast<int>(runs.size()));
+  setMask(shown);
 }
 
 void AnimationWidget::CentreOnScreen() {

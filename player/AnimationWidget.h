@@ -17,8 +17,8 @@ namespace player {
 // The animation pop-up: a frameless, topmost, per-pixel translucent tool window that plays one
 // movie once (an animated GIF or WebP through QMovie; the file's content decides, whatever
 // its name), centred on the screen and draggable, and closes itself at the movie's last frame.
-// One per player window, made on first use. Without a compositor the translucent parts show
-// the window's background, and it still plays and closes.
+// One per player window, made on first use. Without a compositor it keeps the frame's shape
+// (see ShapeToFrame), without partial transparency, and still plays and closes.
 //
 // Movies live in the movie folder (see MovieFolder) and are downloaded only when missing or
 // empty. A movie that cannot be downloaded, read or played shows nothing; the reason goes to
@@ -67,6 +67,10 @@ class AnimationWidget : public platform::WindowBase {
 
  private:
   void Stop();
+  // The window takes the shape of the frame's visible pixels: without a compositor the rest
+  // would show the window's black ground, and clicks there reach what lies beneath, as they
+  // do through the transparent parts of a layered window.
+  void ShapeToFrame();
   void CentreOnScreen();
 
   LogLine m_log;

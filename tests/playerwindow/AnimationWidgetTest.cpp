@@ -79,6 +79,9 @@ TEST_F(AnimationWidgetTest, PlaysEachKindOfMovieCentredOnTheScreen) {
     EXPECT_EQ(m_widget->size(), c.size);
     EXPECT_LE((m_widget->geometry().center() - screenCentre).manhattanLength(), 1);
     EXPECT_TRUE(m_widget->TimerArmed(AnimationWidget::kTimerMovieEnd));
+    // Shaped like the frame: its middle is there, its transparent corner is not.
+    EXPECT_TRUE(m_widget->mask().contains(QPoint(c.size.width() / 2, c.size.height() / 2)));
+    EXPECT_FALSE(m_widget->mask().contains(QPoint(1, 1)));
   }
 }
 
