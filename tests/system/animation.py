@@ -124,6 +124,23 @@ def run(work):
                 raise TestFailure("the \"1001\" command downloaded the movie again")
             print("\"1001\": the star showed centred over the player window from SWF/ (no second "
                   "download), translucent between its points, and closed at its last frame")
+
+            # A third showing is dragged by the star's middle. (A stream title equal to the
+            # last one is no new title: the third field differs.)
+            studio.run("send", "quentamfm", "1001",
+                       f"VEXA\x0bhttp://127.0.0.1:{port}{MOVIE}\x0bStar again")
+            window, (x, y) = wait_animation(desk)
+            desk.move(x + MOVIE_SIZE // 2, y + MOVIE_SIZE // 2)
+            desk.xdotool("mousedown", 1)
+            desk.move(x + MOVIE_SIZE // 2 - 150, y + MOVIE_SIZE // 2 - 100)
+            desk.xdotool("mouseup", 1)
+            moved = wait_for(lambda: (lambda g: g[:2] if g[:2] != (x, y) else None)(
+                desk.geometry(window)), 10, "the animation to follow the drag")
+            if abs(moved[0] - (x - 150)) > 4 or abs(moved[1] - (y - 100)) > 4:
+                raise TestFailure(f"the dragged animation went to {moved}, not {x - 150},{y - 100}")
+            wait_for(lambda: not desk.find_window("Kivo Animation"), 30,
+                     "the dragged animation to close")
+            print(f"the star follows a drag by its middle (to {moved}) and still closes")
             exit_through_tray(desk, player)
     finally:
         cached.unlink(missing_ok=True)
