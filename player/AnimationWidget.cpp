@@ -6,13 +6,17 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <chrono>
+#include <future>
 #include <system_error>
 #include <vector>
 
 #include "AnimationFiles.h"
 #include "DownloadFile.h"
+#include "MessagePump.h"
 #include "ProgramPaths.h"
 #include "WindowDrag.h"
 
@@ -52,7 +56,13 @@ fs::path AnimationWidget::MovieFolderNow() const {
 }
 
 void AnimationWidget::DownloadMovie(const std::string& url, const fs::path& target) {
-  DownloadFile(url, target.filename().string(), target.parent_path().string() + "/");
+  // The transfer runs on a thread of its own while this one serves the windows' events, as
+  // every blocking request of the player does: a slow server never freezes the desktop.
+  auto transfer = std::async(std::launch::async, [url, target] {
+    DownloadFile(url, target.filename().string(), target.parent_path().string() + "/");
+  });
+  while (transfer.wait_for(std::chrono::milliseconds(kPumpIntervalMs)) != std::future_status::ready)
+    DispatchPendingMessage();
   std::error_code ec;
   fs::remove(fs::path(target.string() + ".New"), ec);
 }
@@ -92,10 +102,23 @@ bool AnimationWidget::ShowFlash(const std::string& file, const std::string& url)
   }
   const fs::path path = folder / name;
   const bool download = !HasContent(path) && !url.empty();
-  if (download && !FetchableAddress(url))
+  if (download && m_fetching.count(path) != 0) {
+    // A command that came while this movie downloads: the first one plays it.
+    m_log("Animation: already being downloaded: " + path.string());
+    return Playing();
+  }
+  if (download && !FetchableAddress(url)) {
     m_log("Animation: not a web address, not downloaded: " + url);
-  else if (download)
-    m_download(url, path);
+  } else if (download) {
+    // Events run during the download and may end this window; the download and its
+    // arguments are copies for that reason.
+    const QPointer<AnimationWidget> self(this);
+    const Download fetch = m_download;
+    m_fetching.insert(path);
+    fetch(url, path);
+    if (!self) return false;
+    m_fetching.erase(path);
+  }
   if (!HasContent(path)) {
     m_log("Animation: movie missing: " + path.string());
     return Playing();

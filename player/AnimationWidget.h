@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "WindowBase.h"
@@ -55,6 +56,7 @@ class AnimationWidget : public platform::WindowBase {
 
   // The download `ShowFlash` uses unless told otherwise: DownloadFile into a temporary beside
   // the target, renamed into place only when complete; a broken-off temporary is removed.
+  // The UI thread serves events meanwhile (another command may arrive, the window may end).
   static void DownloadMovie(const std::string& url, const std::filesystem::path& target);
   // Why the file cannot be played as a movie, or nothing when it can; `format` is the image
   // format its content shows.
@@ -76,6 +78,7 @@ class AnimationWidget : public platform::WindowBase {
   LogLine m_log;
   Download m_download;
   std::filesystem::path m_folder;
+  std::set<std::filesystem::path> m_fetching;  // movies being downloaded now
   std::unique_ptr<QMovie> m_movie;
   bool m_movieFailed = false;
 };

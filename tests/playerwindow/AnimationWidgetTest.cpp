@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -91,6 +92,21 @@ TEST_F(AnimationWidgetTest, TwoShowFlashWithOneAddressDownloadOnce) {
   ASSERT_TRUE(m_widget->ShowFlash("", Url(kStar))) << m_log;
   EXPECT_EQ(s_studio->RequestsFor(kStar).size(), before + 1);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"star.gif"});
+}
+
+TEST_F(AnimationWidgetTest, EventsRunDuringADownloadAndDoNotStartItTwice) {
+  constexpr const char* kNotes = "/player/swf/notes.gif";  // 256 bytes: 2 s when slow
+  const size_t before = s_studio->RequestsFor(kNotes).size();
+  s_studio->Switch(kNotes, "slow");
+  bool served = false;
+  QTimer::singleShot(0, m_widget.get(), [&] {
+    served = true;
+    m_widget->ShowFlash("", Url(kNotes));
+  });
+  m_widget->ShowFlash("", Url(kNotes));
+  EXPECT_TRUE(served) << "no event ran while the movie downloaded";
+  EXPECT_NE(m_log.find("already being downloaded"), std::string::npos) << m_log;
+  EXPECT_EQ(s_studio->RequestsFor(kNotes).size(), before + 1);
 }
 
 TEST_F(AnimationWidgetTest, AnAddressWithoutSlashPlaysTheDefaultMovieFromTheFolder) {
