@@ -134,7 +134,7 @@ class PlayerDialog : public skin::SkinnedWindow,
   // addresses open; anything else is refused and logged.
   void OpenUrl(const std::string& url);
   // Plays an animation on the desktop (a "1001" command, a log-on's "SWF:" item); either
-  // argument may be empty. The download, when one is needed, blocks like the original's.
+  // argument may be empty. While a movie downloads, events are served and this window may end.
   void ShowFlash(const std::string& file, const std::string& address);
 
   // What the broadcaster's pages may ask of the player (page commands).
