@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AnimationFiles.h"
 #include "AtomicFile.h"
 #include "AutoRun.h"
 #include "AutoUpdate.h"
@@ -370,6 +371,11 @@ int CHideMainFrame::RunLogin(int mode) {
         m_pDlg->OpenUrl(url);
       else
         platform::OpenAddress(url, [this](const std::string& line) { Log(line); });
+    };
+    m_LoginDlg->onSwf = [this](const std::string& item) {
+      if (!m_pDlg) return;
+      const player::FlashArguments movie = player::SwfItemArguments(item);
+      m_pDlg->ShowFlash(movie.file, movie.url);
     };
   }
   m_bLoginBusy = true;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "AnimationWidget.h"
 #include "BroadcasterHosts.h"
 #include "ComputerKey.h"
 #include "FetchWebText.h"
@@ -514,6 +515,10 @@ void PlayerDialog::ShowNotice(int kind, const std::string& text) {
 
 void PlayerDialog::ShowFlash(const std::string& file, const std::string& address) {
   Log("ShowFlash " + file + " " + address);
+  if (!m_animation)
+    m_animation =
+        std::make_unique<player::AnimationWidget>([this](const std::string& line) { Log(line); });
+  m_animation->ShowFlash(file, address);
 }
 
 // ---- start-up and channels ---------------------------------------------------------------

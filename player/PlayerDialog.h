@@ -32,8 +32,9 @@ namespace web {
 class NoticeWnd;
 }
 namespace player {
+class AnimationWidget;
 class NoticeSound;
-}
+}  // namespace player
 
 namespace skin {
 class PictureSlider;
@@ -132,6 +133,9 @@ class PlayerDialog : public skin::SkinnedWindow,
   // it; before that page is there, or when it fails, the desktop does. Only http and https
   // addresses open; anything else is refused and logged.
   void OpenUrl(const std::string& url);
+  // Plays an animation on the desktop (a "1001" command, a log-on's "SWF:" item); either
+  // argument may be empty. While a movie downloads, events are served and this window may end.
+  void ShowFlash(const std::string& file, const std::string& address);
 
   // What the broadcaster's pages may ask of the player (page commands).
   platform::WindowBase& OwnerWindow() override { return *this; }
@@ -243,8 +247,6 @@ class PlayerDialog : public skin::SkinnedWindow,
   std::string LogoPageAddress() const;
   void CallPlayStatus();
   web::PageCall ChangeChannelCall() const;
-  // The animation comes later; until then this only logs.
-  void ShowFlash(const std::string& file, const std::string& address);
   void CarryOut(const ScriptEffect& effect);
   void SendStory();
   void ReadStoryAnswer();
@@ -312,6 +314,7 @@ class PlayerDialog : public skin::SkinnedWindow,
   std::unique_ptr<WebRequestBrowser> m_postPane;  // the hidden browser stories are posted through
   std::unique_ptr<player::NoticeSound> m_noticeSound;
   std::unique_ptr<web::NoticeWnd> m_notice;  // made by the first notice; a top-level window
+  std::unique_ptr<player::AnimationWidget> m_animation;  // made by the first animation
 
   web::WebPageWindow* m_openerPage = nullptr;  // a child: destroyed with the window
   SideAdWindow* m_sideAd = nullptr;            // likewise

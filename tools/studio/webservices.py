@@ -36,6 +36,7 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import animations
 import onair_items
 import onair_schedule
 import pages
@@ -44,7 +45,8 @@ from webtypes import Reply
 
 MODES = ("normal", "slow", "silent", "truncated", "garbage", "empty", "error")
 # Answers the login service can be told to give (see the login section below).
-LOGIN_MODES = ("S", "$", "C", "N", "W", "D", "P", "text", "big", "items", "unsafe-items", "plain")
+LOGIN_MODES = ("S", "$", "C", "N", "W", "D", "P", "text", "big", "items", "unsafe-items", "plain",
+               "animation")
 
 # Korean sample text for the charset endpoint; "똠" exists in CP949 but not in EUC-KR.
 KOREAN_TEXT = "안녕하세요, 티벨 라디오입니다.\n오늘의 노래: 봄날\n"
@@ -185,7 +187,8 @@ def test_status(studio, request):
 # CheckID_Log.asp answers member text 1, a vertical tab, member text 2; switched "items" it
 # adds a vertical tab and the items "SWF:<movie>", "URL:<address>" and one without a prefix;
 # "unsafe-items" adds "URL:" items whose addresses are no web addresses, then one that is;
-# "plain" answers text without any vertical tab.
+# "plain" answers text without any vertical tab; "animation" adds a vertical tab and the item
+# "SWF:<this server>/player/swf/star.gif" (the studio's own animation, see animations.py).
 
 LOGIN_PROGRAM_KEY = b"RZK_wQnT"
 LOGIN_CHECK_TEXT = "Tivel QuentaPlayer"
@@ -268,6 +271,9 @@ def login_log(studio, request):
         text += "\x0b" + "\r\n".join(LOGIN_ITEMS)
     elif mode == "unsafe-items":
         text += "\x0b" + "\r\n".join(UNSAFE_LOGIN_ITEMS)
+    elif mode == "animation":
+        host = request["headers"].get("host", "127.0.0.1")
+        text += "\x0bSWF:http://" + host + animations.PREFIX + "star.gif"
     return Reply(text)
 
 
@@ -339,6 +345,7 @@ ROUTES = {
 ROUTES.update(onair_schedule.routes(Reply))
 ROUTES.update(onair_items.ROUTES)
 ROUTES.update(stories.ROUTES)
+ROUTES.update(animations.ROUTES)
 
 
 # --- the server ------------------------------------------------------------------------
