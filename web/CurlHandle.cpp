@@ -30,6 +30,10 @@ CurlEasy NewCurlEasy(const WebTimeouts& timeouts) {
   if (!easy) return easy;
   CURL* h = easy.get();
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  // Every address we fetch is the broadcaster's or comes from its answers: only the web may
+  // answer, never a local file or another protocol, also not through a redirect.
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs);

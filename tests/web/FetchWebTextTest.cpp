@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include "StudioSuite.h"
@@ -138,6 +139,17 @@ TEST_F(FetchWebTextTest, RefusedOrFailedRequestsGiveNothing) {
     EXPECT_EQ(result.bytes, 0);
     EXPECT_EQ(result.text, "");
   }
+}
+
+// Addresses come from the broadcaster's answers: a local file must never be read as one.
+TEST_F(FetchWebTextTest, OnlyTheWebAnswers) {
+  QTemporaryFile local;
+  ASSERT_TRUE(local.open());
+  local.write("a local file");
+  local.flush();
+  const auto result = Fetch("file://" + local.fileName().toStdString());
+  EXPECT_EQ(result.bytes, 0);
+  EXPECT_EQ(result.text, "");
 }
 
 TEST_F(FetchWebTextTest, SendsTheAgent) {
