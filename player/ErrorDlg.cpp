@@ -44,6 +44,8 @@ CErrorDlg::CErrorDlg(QWidget* owner, std::string helpSite,
   m_text->setObjectName("ErrorMessage");
   m_text->setGeometry(56, 12, kWidth - 68, 70);
   m_text->setReadOnly(true);
+  // Only the listener's click gives the message the focus, never the window's activation.
+  m_text->setFocusPolicy(Qt::ClickFocus);
   m_text->installEventFilter(this);
   m_text->viewport()->installEventFilter(this);
 
@@ -61,6 +63,7 @@ CErrorDlg::CErrorDlg(QWidget* owner, std::string helpSite,
   m_close = new QPushButton(Q("닫기"), this);
   m_close->setGeometry(kWidth - 56, 116, 44, 26);
   m_close->setDefault(true);
+  m_close->setFocus();
 
   for (auto [button, id] : {std::pair{m_close, kIdClose}, std::pair{m_helpSiteButton, kIdHelpSite},
                             std::pair{m_helpPageButton, kIdHelpPage}})
