@@ -104,6 +104,8 @@ void CErrorDlg::Show(const std::string& text) {
   m_helpPageButton->setVisible(!m_helpAddress.empty());
   setWindowOpacity(kOpacity / 255.0);
   show();
+  // Some desktops tell the frame around a window only while it shows: place it again with it.
+  if (m_player) PlaceInside(*m_player);
   raise();
   s_shown = true;
   m_note->show();
@@ -111,6 +113,7 @@ void CErrorDlg::Show(const std::string& text) {
 }
 
 void CErrorDlg::PlaceInside(const QRect& player) {
+  m_player = player;
   const QRect frame = frameGeometry();
   const QPoint bottomRight(player.x() + player.width() - kCornerInset,
                            player.y() + player.height() - kCornerInset);

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "WindowBase.h"
@@ -73,6 +74,7 @@ class CErrorDlg : public platform::WindowBase {
   std::function<void(const std::string&)> m_openUrl;
   std::string m_message;
   std::string m_helpAddress;
+  std::optional<QRect> m_player;  // the player's frame the window was last placed inside
   QLabel* m_icon = nullptr;
   QPlainTextEdit* m_text = nullptr;
   QLineEdit* m_note = nullptr;

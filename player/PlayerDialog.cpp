@@ -1,8 +1,10 @@
 #include "PlayerDialog.h"
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -16,8 +18,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
-#include <QLocale>
 #include "BroadcasterHosts.h"
 #include "ComputerKey.h"
 #include "ErrorDlg.h"
@@ -29,6 +29,7 @@
 #include "PictureImage.h"
 #include "PictureSlider.h"
 #include "PlayerConfig.h"
+#include "PrivateProfile.h"
 #include "ProgramPaths.h"
 #include "RewindRules.h"
 #include "ScrollingTextLine.h"
@@ -814,6 +815,7 @@ void PlayerDialog::SendErrorReport(int show, const player::ErrorReportValues& va
   const std::string reply = m_postPane->ReadReplyText(60);
   // The wait serves events; the window (and its error window) may be gone after it.
   if (!self || !m_errorDlg) return;
+  Log("ErrorLog reply: " + config::CutUtf8(reply, 200));
   m_errorDlg->Show(player::ErrorWindowTextForReply(reply, request.err));
 }
 
