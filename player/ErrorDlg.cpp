@@ -1,12 +1,15 @@
 #include "ErrorDlg.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "ErrorReport.h"
 #include "ShellOpen.h"
@@ -117,9 +120,16 @@ void CErrorDlg::PlaceInside(const QRect& player) {
   const QRect frame = frameGeometry();
   const QPoint bottomRight(player.x() + player.width() - kCornerInset,
                            player.y() + player.height() - kCornerInset);
+  QPoint topLeft(bottomRight.x() - frame.width(), bottomRight.y() - frame.height());
+  // A player near the screen's top or left edge would push the window off the screen, where
+  // nobody could read it: it stays on the player's screen.
+  if (const QScreen* screen = QGuiApplication::screenAt(player.center())) {
+    const QRect area = screen->availableGeometry();
+    topLeft.setX(std::max(topLeft.x(), area.left()));
+    topLeft.setY(std::max(topLeft.y(), area.top()));
+  }
   // The frame's corner goes there; the client area keeps its offset inside the frame.
-  move(bottomRight.x() - frame.width() + (pos().x() - frame.x()),
-       bottomRight.y() - frame.height() + (pos().y() - frame.y()));
+  move(topLeft + (pos() - frame.topLeft()));
 }
 
 bool CErrorDlg::OnCommand(uint32_t commandId) {

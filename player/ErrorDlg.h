@@ -48,7 +48,8 @@ class CErrorDlg : public platform::WindowBase {
   void Show(const std::string& text);
 
   // Moves the window, keeping its size, so that its bottom-right corner lies kCornerInset
-  // pixels left of and above the bottom-right corner of `player` (screen coordinates).
+  // pixels left of and above the bottom-right corner of `player` (screen coordinates); never
+  // past the top or left edge of the player's screen.
   void PlaceInside(const QRect& player);
 
   // Set from a message shown until the listener clicks into the window or the message; shared

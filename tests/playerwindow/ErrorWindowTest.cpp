@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -172,6 +173,11 @@ TEST_F(ErrorWindow, SitsTenPixelsInsideThePlayersBottomRightCorner) {
   EXPECT_EQ(frame.x() + frame.width(), player.x() + player.width() - 10);
   EXPECT_EQ(frame.y() + frame.height(), player.y() + player.height() - 10);
   EXPECT_EQ(dlg->size(), QSize(400, 152)) << "the size is kept";
+
+  // A player in the screen's top-left corner does not push the window off the screen.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  dlg->PlaceInside(QRect(area.topLeft(), QSize(238, 153)));
+  EXPECT_EQ(dlg->frameGeometry().topLeft(), area.topLeft());
 }
 
 }  // namespace

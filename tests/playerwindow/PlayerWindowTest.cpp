@@ -717,6 +717,8 @@ TEST_F(PlayerWindowPlaying, PlayStateReachesStatusLineAndTrayIcon) {
 // A media error (a stream the media server does not have) is reported to the studio with
 // every key, and the studio's answer, as its switch chooses it, reaches the error window.
 TEST_F(PlayerWindowPlaying, AMediaErrorIsReportedAndTheAnswerShown) {
+  studioHost->config.Playercx = 400;
+  studioHost->config.Playercy = 300;
   PlayerDialog window(*studioHost);
   ASSERT_EQ(window.StartPlayer(), 1);
   const std::string path = "/player/ErrorLog/ErrorLog.asp";
