@@ -15,6 +15,7 @@ import os
 import pathlib
 import re
 import signal
+import subprocess
 import time
 
 import desktop
@@ -35,7 +36,7 @@ HELP_PAGE = (254, 129)
 CLOSE = (366, 129)
 TITLE = "Windows Media Player"
 # Away from the screen's edges, so the window can sit inside the player's corner.
-SETTINGS = "[SETTING]\nADMIN=1\nPlayercx=520\nPlayercy=300\n"
+SETTINGS = "[SETTING]\nADMIN=1\nShowType=2\nPlayercx=520\nPlayercy=200\n"
 
 
 def reports(studio):
@@ -98,6 +99,18 @@ def check_placement(desk, player, window):
     print(f"the error window sits {CORNER_INSET} px inside the player's bottom-right corner")
 
 
+def shot_with_player(desk, player, window, path):
+    """The screen around the player and its error window."""
+    rects = [desk.geometry(player.window), desk.geometry(window)]
+    left = max(0, min(x for x, _, _, _ in rects) - 8)
+    top = max(0, min(y for _, y, _, _ in rects) - 8)
+    right = max(x + w for x, _, w, _ in rects) + 8
+    bottom = max(y + h for _, y, _, h in rects) + 8
+    subprocess.run(["import", "-display", desk.display, "-window", "root", "-crop",
+                    f"{right - left}x{bottom - top}+{left}+{top}", "+repage", str(path)],
+                   check=True, timeout=30, capture_output=True)
+
+
 def click_in(desk, window, point):
     x, y, _, _ = desk.geometry(window)
     desk.click(x + point[0], y + point[1])
@@ -128,7 +141,7 @@ def run(work):
         window, shown_at = wait_report_and_window(player, studio, before)
         check_placement(desk, player, window)
         if SHOTS:
-            desk.screenshot(pathlib.Path(SHOTS) / "error-window.png", window)
+            shot_with_player(desk, player, window, pathlib.Path(SHOTS) / "error-window.png")
         wait_for(lambda: not error_window(desk), AUTO_HIDE_S + 15, "the error window to hide")
         after = time.monotonic() - shown_at
         if after < AUTO_HIDE_S - 5:
