@@ -801,9 +801,13 @@ void PlayerDialog::ReportPlayerError(int show, uint32_t code, const std::string&
 void PlayerDialog::SendErrorReport(int show, const player::ErrorReportValues& values) {
   player::ErrorReportValues request = values;
   request.tm = platform::UptimeMs();
-  const std::string url = player::ErrorReportUrl(m_host.Hosts().PlayerWebServer(), request);
+  const std::string& server = m_host.Hosts().PlayerWebServer();
+  const std::string url = player::ErrorReportUrl(server, request);
   Log(url);
-  if (!m_postPane->Request(url, {}, false, this, {}, "KIVO_ORVO", WebRequestBrowser::kControlId) ||
+  // Without the broadcaster's player web server the report has nowhere to go: it is not sent,
+  // and nothing is shown, as for any report that cannot be sent.
+  if (server.empty() ||
+      !m_postPane->Request(url, {}, false, this, {}, "KIVO_ORVO", WebRequestBrowser::kControlId) ||
       show == 0)
     return;
   if (!m_errorDlg) {

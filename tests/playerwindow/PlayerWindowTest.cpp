@@ -210,6 +210,8 @@ TEST_F(PlayerWindow, AStreamThatFailsWhilePlayingIsRetriedLater) {
   EXPECT_TRUE(std::any_of(host.log.begin(), host.log.end(), [](const std::string& line) {
     return line.starts_with("MediaPlayer Error ");
   }));
+  // This broadcaster has no player web server: the report is not sent and nothing shows.
+  EXPECT_EQ(dialog->ErrorWindow(), nullptr);
   const int plays = host.Logged("PLAY");
   dialog->PostMessage(platform::kWmTimer, PlayerDialog::kTimerRetry);
   Pump();
