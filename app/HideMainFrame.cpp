@@ -83,6 +83,10 @@ void CHideMainFrame::Log(const std::string& text) {
   WriteLog(text, m_Cfg.Admin);
 }
 
+std::string CHideMainFrame::ProgramVersion() const {
+  return GetOwnVersionString();
+}
+
 void CHideMainFrame::RunUpdateCheck() {
   ExecAutoUpdate(m_Cfg.Admin);
 }

@@ -100,6 +100,7 @@ class CHideMainFrame : public platform::WindowBase, public PlayerHost {
   void LoadSchedule() override;
   void Log(const std::string& text) override;
   void RunUpdateCheck() override;
+  std::string ProgramVersion() const override;
   void SwitchDspPlugin(bool enable) override { SetDspEnabled(enable); }
 
  signals:

@@ -1,8 +1,10 @@
 #include "PlayerDialog.h"
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -20,6 +22,7 @@
 #include "AnimationWidget.h"
 #include "BroadcasterHosts.h"
 #include "ComputerKey.h"
+#include "ErrorDlg.h"
 #include "FetchWebText.h"
 #include "IGateway.h"
 #include "MessageBox.h"
@@ -28,6 +31,7 @@
 #include "PictureImage.h"
 #include "PictureSlider.h"
 #include "PlayerConfig.h"
+#include "PrivateProfile.h"
 #include "ProgramPaths.h"
 #include "PropertyFrame.h"
 #include "RewindRules.h"
@@ -39,6 +43,7 @@
 #include "SomItemAnswer.h"
 #include "StatusText.h"
 #include "StreamToken.h"
+#include "SystemVersion.h"
 #include "TimeParameter.h"
 #include "Uptime.h"
 #include "WebRequestBrowser.h"
@@ -785,8 +790,62 @@ void PlayerDialog::Error() {
     }
   } catch (...) {
   }
+  ReportPlayerError(1, 0, {});
+}
+
+void PlayerDialog::ReportPlayerError(int show, uint32_t code, const std::string& text) {
+  if (!m_host.IsReady() || !m_player) return;
   // A stream that failed while it should play is tried again in 30 s.
   if (m_playMode == 1) SetTimer(kTimerRetry, kRetryDelayMs);
+
+  player::ErrorReportValues values;
+  values.code = code;
+  values.err = text;
+  auto queue = m_player->Error();
+  if (const int32_t count = queue.errorCount(); count > 0) {
+    const player::MediaErrorItem newest = queue.item(count - 1);
+    values.code = static_cast<uint32_t>(newest.errorCode);
+    const player::LanguageIds language =
+        player::LanguageIdsForLocale(QLocale::system().name().toStdString());
+    values.lang1 = language.lang1;
+    values.lang2 = language.lang2;
+    values.lang3 = language.lang3;
+    values.osv = player::OsVersionFromRelease(platform::SystemReleaseText());
+    values.err =
+        text.empty() ? newest.errorDescription : newest.errorDescription + " (" + text + ")";
+  }
+  values.id = m_programmeDisplay.Programme().programme.programId;
+  values.uid = Cfg().UserId;
+  values.wmpv = m_player->versionInfo();
+  values.iev = qWebEngineChromiumVersion();
+  values.prgv = m_host.ProgramVersion();
+  values.file2 = m_player->URL();
+  SendErrorReport(show, values);
+}
+
+void PlayerDialog::SendErrorReport(int show, const player::ErrorReportValues& values) {
+  player::ErrorReportValues request = values;
+  request.tm = platform::UptimeMs();
+  const std::string& server = m_host.Hosts().PlayerWebServer();
+  const std::string url = player::ErrorReportUrl(server, request);
+  Log(url);
+  // Without the broadcaster's player web server the report has nowhere to go: it is not sent,
+  // and nothing is shown, as for any report that cannot be sent.
+  if (server.empty() ||
+      !m_postPane->Request(url, {}, false, this, {}, "KIVO_ORVO", WebRequestBrowser::kControlId) ||
+      show == 0)
+    return;
+  if (!m_errorDlg) {
+    m_errorDlg = new CErrorDlg(this, m_host.Hosts().HelpServer(),
+                               [this](const std::string& address) { OpenUrl(address); });
+  }
+  m_errorDlg->PlaceInside(frameGeometry());
+  const QPointer<PlayerDialog> self(this);
+  const std::string reply = m_postPane->ReadReplyText(60);
+  // The wait serves events; the window (and its error window) may be gone after it.
+  if (!self || !m_errorDlg) return;
+  Log("ErrorLog reply: " + config::CutUtf8(reply, 200));
+  m_errorDlg->Show(player::ErrorWindowTextForReply(reply, request.err));
 }
 
 // ---- layout ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ChannelTable.h"
+#include "ErrorReport.h"
 #include "MediaPlayer.h"
 #include "OnAirPanes.h"
 #include "Placement.h"
@@ -23,6 +24,7 @@
 #include "TrayIconTicker.h"
 #include "WebPageWindow.h"
 
+class CErrorDlg;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -136,6 +138,16 @@ class PlayerDialog : public skin::SkinnedWindow,
   // Plays an animation on the desktop (a "1001" command, a log-on's "SWF:" item); either
   // argument may be empty. While a movie downloads, events are served and this window may end.
   void ShowFlash(const std::string& file, const std::string& address);
+
+  // A media error: reports it to the broadcaster (values from the media player's newest queued
+  // error, else `code` and `text`) and, when `show` is 1, shows the answer in the error window.
+  // While the listener wants to hear the stream, it is tried again in 30 s.
+  void ReportPlayerError(int show, uint32_t code, const std::string& text);
+  // Sends the report and shows the broadcaster's answer ("OK" and the text to show), or the
+  // report's own message when the answer is anything else or does not come.
+  void SendErrorReport(int show, const player::ErrorReportValues& values);
+  // The error window, null until the first report was shown.
+  CErrorDlg* ErrorWindow() const { return m_errorDlg; }
 
   // What the broadcaster's pages may ask of the player (page commands).
   platform::WindowBase& OwnerWindow() override { return *this; }
@@ -319,6 +331,7 @@ class PlayerDialog : public skin::SkinnedWindow,
   web::WebPageWindow* m_openerPage = nullptr;  // a child: destroyed with the window
   SideAdWindow* m_sideAd = nullptr;            // likewise
   CRecDlg* m_RecDlg = nullptr;                 // a child: destroyed with the window
+  CErrorDlg* m_errorDlg = nullptr;             // likewise
   bool m_rewindPanelVisible = false;
 
   ScreenRect m_workArea;

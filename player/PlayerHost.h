@@ -65,6 +65,9 @@ class PlayerHost {
   // A line for the diagnostic log; the main window writes it only in diagnostic mode.
   virtual void Log(const std::string& /*text*/) {}
 
+  // The running program's own version ("%ld.%ld.%ld.%ld"), "" without a version record.
+  virtual std::string ProgramVersion() const { return {}; }
+
   // Runs the automatic update check (the player's timer asks every 5 hours).
   virtual void RunUpdateCheck() {}
 

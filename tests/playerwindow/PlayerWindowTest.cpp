@@ -7,11 +7,16 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <ctime>
 #include <filesystem>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "BroadcasterHosts.h"
+#include "ErrorDlg.h"
 #include "FakePlayerHost.h"
 #include "OpenedAddresses.h"
 #include "PictureSlider.h"
@@ -204,6 +210,8 @@ TEST_F(PlayerWindow, AStreamThatFailsWhilePlayingIsRetriedLater) {
   EXPECT_TRUE(std::any_of(host.log.begin(), host.log.end(), [](const std::string& line) {
     return line.starts_with("MediaPlayer Error ");
   }));
+  // This broadcaster has no player web server: the report is not sent and nothing shows.
+  EXPECT_EQ(dialog->ErrorWindow(), nullptr);
   const int plays = host.Logged("PLAY");
   dialog->PostMessage(platform::kWmTimer, PlayerDialog::kTimerRetry);
   Pump();
@@ -706,6 +714,100 @@ TEST_F(PlayerWindowPlaying, PlayStateReachesStatusLineAndTrayIcon) {
   ASSERT_TRUE(WaitFor([&] { return window.LastPlayState() == 1; }));
   ASSERT_TRUE(WaitFor([&] { return !studioHost->trayIcons.empty(); }));
   EXPECT_EQ(studioHost->trayIcons.back(), std::make_pair(1, 0));
+}
+
+// A media error (a stream the media server does not have) is reported to the studio with
+// every key, and the studio's answer, as its switch chooses it, reaches the error window.
+TEST_F(PlayerWindowPlaying, AMediaErrorIsReportedAndTheAnswerShown) {
+  studioHost->config.Playercx = 400;
+  studioHost->config.Playercy = 300;
+  PlayerDialog window(*studioHost);
+  ASSERT_EQ(window.StartPlayer(), 1);
+  const std::string path = "/player/ErrorLog/ErrorLog.asp";
+  const std::filesystem::path reports = s_dir / "ErrorReports.log";
+  const auto answers = [&] {
+    return std::count_if(
+        studioHost->log.begin(), studioHost->log.end(),
+        [](const std::string& line) { return line.starts_with("ErrorLog reply: "); });
+  };
+  const struct {
+    const char* mode;
+    bool shown;
+    std::string message;  // the start of what is shown; "" for the media player's description
+    bool helpButton;
+  } cases[] = {
+      {"message", true, "방송 서버와의 연결이 끊어졌습니다.\n잠시 후 다시 연결합니다.\n", true},
+      {"normal", false, "", false},
+      {"not-ok", true, "", false},
+      {"no-address", true, "방송 서버와의", false},
+      {"unsafe-address", true, "방송 서버와의", false},
+      {"big", true, "가나다라마바사", false},
+      {"error", true, "", false},
+      {"silent", true, "", false},
+  };
+  bool firstShown = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(Studio({"switch", "--dir", QString::fromStdString(s_dir.string()),
+                      QString::fromStdString(path), c.mode}),
+              "");
+    const auto answersBefore = answers();
+    if (window.ErrorWindow()) window.ErrorWindow()->hide();
+    const std::string url = studioHost->Hosts().MediaServer() + "/nosuch-" + c.mode;
+    window.Media().Error().clearErrorQueue();
+    window.Media().setURL(url);
+    window.Media().controls().play();
+    ASSERT_TRUE(WaitFor([&] { return answers() > answersBefore; }, 30000));
+    const player::MediaErrorItem newest =
+        window.Media().Error().item(window.Media().Error().errorCount() - 1);
+
+    // The studio recorded the report, decoded.
+    std::ifstream in(reports);
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(last)).object();
+    QStringList keys;
+    for (const QJsonValue& key : report["keys"].toArray()) keys << key.toString();
+    EXPECT_EQ(keys.join(",").toStdString(),
+              "ERRNO,ID,UID,WMPv,OSv,IEv,PRGv,PRG,lang1,lang2,lang3,FILE1,FILE2,ERR,tm");
+    const QJsonObject values = report["values"].toObject();
+    char code[16];
+    std::snprintf(code, sizeof code, "%X", static_cast<unsigned>(newest.errorCode));
+    EXPECT_EQ(values["ERRNO"].toString().toStdString(), code);
+    EXPECT_EQ(values["UID"].toString().toStdString(), "demo");
+    EXPECT_EQ(values["FILE2"].toString().toStdString(), url);
+    EXPECT_EQ(values["ERR"].toString().toStdString(), newest.errorDescription);
+    EXPECT_EQ(values["PRG"].toString().toStdString(), "kivo_App");
+    EXPECT_EQ(values["WMPv"].toString().toStdString(), window.Media().versionInfo());
+    EXPECT_TRUE(
+        QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(values["OSv"].toString()).hasMatch());
+    EXPECT_FALSE(values["IEv"].toString().isEmpty());
+
+    Pump();
+    CErrorDlg* dlg = window.ErrorWindow();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->isVisible(), c.shown);
+    if (!c.shown) continue;
+    const std::string shown = qobject_cast<QPlainTextEdit*>(dlg->Control(CErrorDlg::kIdMessage))
+                                  ->toPlainText()
+                                  .toStdString();
+    if (c.message.empty())  // the description, a sentence to a line
+      EXPECT_EQ(QString::fromStdString(shown),
+                QString::fromStdString(newest.errorDescription).replace(". ", ".\n"));
+    else
+      EXPECT_TRUE(shown.starts_with(c.message)) << shown.substr(0, 200);
+    EXPECT_LE(shown.size(), player::kMaxErrorTextBytes);
+    EXPECT_EQ(dlg->Control(CErrorDlg::kIdHelpPage)->isVisibleTo(dlg), c.helpButton);
+    // Inside the player's bottom-right corner. The frame the desktop puts around a window is
+    // known once it has shown, so the first placement may miss by the frame's width.
+    if (!firstShown) {
+      const QRect player = window.frameGeometry();
+      EXPECT_EQ(dlg->frameGeometry().bottomRight(), player.bottomRight() - QPoint(10, 10));
+    }
+    firstShown = false;
+  }
+  Studio({"switch", "--dir", QString::fromStdString(s_dir.string()), QString::fromStdString(path),
+          "normal"});
 }
 
 }  // namespace

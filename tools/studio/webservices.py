@@ -37,6 +37,7 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import animations
+import errorlog
 import onair_items
 import onair_schedule
 import pages
@@ -101,14 +102,6 @@ def companion_download(studio, request):
     return Reply(data, "application/octet-stream")
 
 
-def error_log(studio, request):
-    line = request["method"] + " " + request["target"]
-    if request["body"]:
-        line += " " + request["body"].decode("latin-1")
-    studio.append("ErrorLog.log", line)
-    return Reply("OK")
-
-
 def ping(studio, request):
     return Reply("pong")
 
@@ -117,7 +110,8 @@ def switch(studio, request):
     query = request["query"]
     endpoint = query.get("endpoint", [""])[0]
     mode = query.get("mode", [""])[0]
-    if not endpoint or mode not in MODES + LOGIN_MODES + onair_schedule.MODES + stories.MODES:
+    known = MODES + LOGIN_MODES + onair_schedule.MODES + stories.MODES + errorlog.MODES
+    if not endpoint or mode not in known:
         return Reply("ERR unknown mode", status=400)
     studio.set_switch(endpoint, mode)
     return Reply("OK")
@@ -332,7 +326,6 @@ ROUTES = {
     "/player/memcheck.asp": member_page,
     "/player/streamauth.asp": stream_auth,
     "/player/update/tivelplayer2.exe": companion_download,
-    "/player/errorlog/errorlog.asp": error_log,
     "/_studio/ping": ping,
     "/_studio/switch": switch,
     "/test/text": test_text,
@@ -346,6 +339,7 @@ ROUTES.update(onair_schedule.routes(Reply))
 ROUTES.update(onair_items.ROUTES)
 ROUTES.update(stories.ROUTES)
 ROUTES.update(animations.ROUTES)
+ROUTES.update(errorlog.ROUTES)
 
 
 # --- the server ------------------------------------------------------------------------
