@@ -75,16 +75,6 @@ std::optional<std::string> MovieStructureProblem(std::string_view format, const 
   return std::nullopt;
 }
 
-bool FetchableAddress(std::string_view url) {
-  auto startsWith = [url](std::string_view scheme) {
-    if (url.size() <= scheme.size()) return false;
-    for (size_t i = 0; i < scheme.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-    return true;
-  };
-  return startsWith("http://") || startsWith("https://");
-}
-
 std::string MovieFileName(const std::string& file, const std::string& url) {
   std::string name;
   if (!file.empty())

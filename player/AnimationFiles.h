@@ -30,10 +30,6 @@ std::optional<std::string> MovieStructureProblem(std::string_view format,
                                                  const std::filesystem::path& file,
                                                  int largestSide);
 
-// Whether a movie's address may be downloaded: an http or https address. Commands come from
-// the stream, and the download library would also read "file:" and other schemes.
-bool FetchableAddress(std::string_view url);
-
 // Timer 1381's rule: the movie is done once the frame shown is its last.
 constexpr bool MovieAtEnd(int frameNumber, int totalFrames) {
   return frameNumber + 1 >= totalFrames;

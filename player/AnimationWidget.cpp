@@ -18,6 +18,7 @@
 #include "DownloadFile.h"
 #include "MessagePump.h"
 #include "ProgramPaths.h"
+#include "WebAddress.h"
 #include "WindowDrag.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +108,7 @@ bool AnimationWidget::ShowFlash(const std::string& file, const std::string& url)
     m_log("Animation: already being downloaded: " + path.string());
     return Playing();
   }
-  if (download && !FetchableAddress(url)) {
+  if (download && !platform::IsAbsoluteWebAddress(url)) {
     m_log("Animation: not a web address, not downloaded: " + url);
   } else if (download) {
     // Events run during the download and may end this window; the download and its

@@ -6,6 +6,7 @@
 
 #include "PercentEncoding.h"
 #include "PrivateProfile.h"
+#include "WebAddress.h"
 
 namespace player {
 namespace {
@@ -115,28 +116,13 @@ std::string ErrorWindowTextForReply(std::string_view reply, const std::string& l
   return config::CutUtf8(text, kMaxErrorTextBytes);
 }
 
-bool IsHelpAddress(std::string_view address) {
-  std::string_view rest;
-  if (address.size() > 7 && EqualsIgnoringCase(address.substr(0, 7), "http://"))
-    rest = address.substr(7);
-  else if (address.size() > 8 && EqualsIgnoringCase(address.substr(0, 8), "https://"))
-    rest = address.substr(8);
-  else
-    return false;
-  const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
-  if (host.empty()) return false;
-  for (const char c : address)
-    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
-  return true;
-}
-
 ErrorWindowText ReadErrorWindowText(std::string_view text) {
   ErrorWindowText result;
   const size_t bar = text.find('|');
   const std::string_view message = text.substr(0, bar);
   if (bar != std::string_view::npos) {
     const std::string_view address = text.substr(bar + 1);
-    if (IsHelpAddress(address)) result.helpAddress = std::string(address);
+    if (platform::IsAbsoluteWebAddress(address)) result.helpAddress = std::string(address);
   }
   result.message.reserve(message.size());
   for (size_t i = 0; i < message.size(); ++i) {

@@ -61,7 +61,4 @@ struct ErrorWindowText {
 };
 ErrorWindowText ReadErrorWindowText(std::string_view text);
 
-// Whether `address` is an absolute http or https address with a host.
-bool IsHelpAddress(std::string_view address);
-
 }  // namespace player

@@ -7,6 +7,7 @@
 
 #include "FormEncoding.h"
 #include "LoginProtocol.h"
+#include "WebAddress.h"
 
 namespace story {
 namespace {
@@ -147,7 +148,7 @@ AnswerEffects StoryBox::ReadAnswer(std::string_view pageText) {
     } else if (key == kKeyPopup || key == kKeyPopupOnce) {
       const std::string address = login::Trimmed(value);
       const bool once = key == kKeyPopupOnce;
-      if (!IsOpenableAnswerAddress(address) ||
+      if (!platform::IsAbsoluteWebAddress(address) ||
           effects.openAddresses.size() >= kMaxOpenedPerAnswer) {
         effects.refusedAddresses.push_back(address);
       } else if (!once || address != LastOncePopup()) {
@@ -194,14 +195,6 @@ std::string MemoBoardUrl(std::string_view webServer, std::string_view programmeI
                          int64_t uptimeMs) {
   return std::string(webServer) + kMemoBoardPath + "?ProgCode=" + FormEncode(programmeId) +
          "&tm=" + std::to_string(uptimeMs);
-}
-
-bool IsOpenableAnswerAddress(std::string_view address) {
-  // Read strictly and as it stands: a bare host name would read as http elsewhere, but an
-  // answer must say what it opens.
-  const QUrl url(QString::fromUtf8(address.data(), qsizetype(address.size())), QUrl::StrictMode);
-  return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") &&
-         !url.host().isEmpty();
 }
 
 }  // namespace story

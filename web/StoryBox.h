@@ -132,7 +132,4 @@ std::string FailureReportUrl(std::string_view playerWebServer, std::string_view 
 std::string MemoBoardUrl(std::string_view webServer, std::string_view programmeId,
                          int64_t uptimeMs);
 
-// Whether an answer may open `address`: an absolute http or https address with a host.
-bool IsOpenableAnswerAddress(std::string_view address);
-
 }  // namespace story

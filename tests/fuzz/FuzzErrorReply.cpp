@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "ErrorReport.h"
+
 #include "FuzzSupport.h"
+#include "WebAddress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view reply = fuzz::AsText(data, size);
@@ -20,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!read.helpAddress.empty()) {
     std::string scheme = read.helpAddress.substr(0, read.helpAddress.find("://") + 3);
     for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if ((scheme != "http://" && scheme != "https://") || !player::IsHelpAddress(read.helpAddress))
+    if ((scheme != "http://" && scheme != "https://") ||
+        !platform::IsAbsoluteWebAddress(read.helpAddress))
       fuzz::Broken("help address", read.helpAddress);
   }
 

@@ -2,7 +2,9 @@
 // which addresses it opens (never more than its limit, never anything but web addresses) and
 // the failure report.
 #include "FuzzSupport.h"
+
 #include "StoryBox.h"
+#include "WebAddress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view page = fuzz::AsText(data, size);
@@ -16,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (effects.openAddresses.size() > story::kMaxOpenedPerAnswer)
     fuzz::Broken("an answer opens too many addresses");
   for (const std::string& address : effects.openAddresses)
-    if (!story::IsOpenableAnswerAddress(address)) fuzz::Broken("an answer opens", address);
+    if (!platform::IsAbsoluteWebAddress(address)) fuzz::Broken("an answer opens", address);
   if (effects.failureReportText)
     story::FailureReportUrl("http://127.0.0.1:8080", "listener_1", *effects.failureReportText,
                             1000);

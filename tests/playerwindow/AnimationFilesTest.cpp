@@ -59,25 +59,6 @@ TEST(SwfItemArguments, AnAddressIsDownloadedAndANameIsLookedUp) {
   }
 }
 
-TEST(FetchableAddress, OnlyWebAddressesAreDownloaded) {
-  struct Case {
-    const char* url;
-    bool fetched;
-  } const cases[] = {
-      {"http://127.0.0.1/player/swf/star.gif", true},
-      {"HTTPS://h/x.webp", true},
-      {"file:///etc/passwd", false},
-      {"ftp://h/x.gif", false},
-      {"star.gif", false},  // curl would guess a host
-      {"http://", false},
-      {"", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.url);
-    EXPECT_EQ(player::FetchableAddress(c.url), c.fetched);
-  }
-}
-
 class MovieFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
