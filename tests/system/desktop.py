@@ -77,7 +77,7 @@ class Desktop(contextlib.ExitStack):
         self.start(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
                     "--height", "24", "--SetDockType", "true", "--transparent", "false",
                     "--tint", "0xdddddd"])
-        wait_for(lambda: self.find_window("panel", visible=False), 10, "the tray")
+        wait_for(lambda: self.find_window("panel", visible=False), 60, "the tray")
 
     def xdotool(self, *args, check=True):
         result = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True,

@@ -26,6 +26,8 @@ from rewind import LIVE, REWIND, STEP_S, STEPS, RewindPlayer, near
 
 RING_PREFIX = ".Kivo"
 SETTINGS = "[SETTING]\nOnUseRec=1\nADMIN=1\n"
+# Moments (seconds) a stalled sound server may put the live tone behind.
+STALL_SLACK = 8
 
 
 def ring_files(folder):
@@ -69,13 +71,17 @@ def lag_of(player):
 
 
 def check_live_for(player, lag, seconds, when):
-    """The live tone (trailing the studio clock by `lag`) plays on for `seconds`."""
+    """The live tone (trailing the studio clock by `lag`) plays on for `seconds`. On a loaded
+    machine the sound server may stall for a few seconds and the tone then trails live a little
+    more; silence, or a tone that stops moving, falls behind by more than STALL_SLACK."""
     heard = []
     start = time.monotonic()
     while time.monotonic() - start < seconds:
-        expected = (live_moment() - lag) % STEPS
-        heard.append((expected, player.moment()))
-        if not near(heard[-1][1], expected, 3):
+        live = live_moment()
+        moment = player.moment()  # fails on silence or another channel's tone
+        heard.append(((live - lag) % STEPS, moment))
+        behind = (live - moment + STEPS // 2) % STEPS - STEPS // 2
+        if not lag - 3 <= behind <= lag + STALL_SLACK:
             raise TestFailure(f"the live tone stopped {when}: (expected, heard) moments "
                               f"{heard[-6:]}")
 

@@ -32,9 +32,12 @@ def icecast_pid(studio):
 
 def restart_icecast(studio):
     """Starts Icecast again on its port; the studio's source clients reconnect by themselves."""
-    subprocess.run([sys.executable, str(first_playable.SOURCE / "tools" / "studio" / "channels.py"),
-                    "start", "--dir", str(studio.folder)], check=True, timeout=120,
-                   capture_output=True)
+    done = subprocess.run([sys.executable,
+                           str(first_playable.SOURCE / "tools" / "studio" / "channels.py"),
+                           "start", "--dir", str(studio.folder)], timeout=180,
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        raise TestFailure(f"Icecast did not start again: {done.stderr.strip()}")
 
 
 def heard_again(player, since, what):

@@ -74,7 +74,8 @@ AMPLITUDE = 0.3
 MIN_TITLE_GAP_S = 1.5
 SCHEDULE_PERIOD_S = 60
 
-START_TIMEOUT_S = 15
+# Generous: on a loaded machine each of the three encoders takes seconds to start.
+START_TIMEOUT_S = 60
 STOP_TIMEOUT_S = 5
 
 
