@@ -186,7 +186,7 @@ std::string FailureReportUrl(std::string_view playerWebServer, std::string_view 
   std::snprintf(number, sizeof number, "%X", kFailureErrorNumber);
   const std::string_view text =
       failureText.substr(0, CharactersLength(failureText, kFailureReportTextLimit));
-  return std::string(playerWebServer) + kErrorLogPath + "?ERRNO=" + number +
+  return std::string(playerWebServer) + login::kErrorLogPath + "?ERRNO=" + number +
          "&UID=" + FormEncode(userId) + "&ERR=" + FormEncode(text) +
          "&tm=" + std::to_string(uptimeMs);
 }

@@ -23,7 +23,6 @@ inline constexpr size_t kMaxCharacters = 200;
 inline constexpr char kPostPath[] = "/UserNote/RegisterKivoMemoInfo.aspx";
 inline constexpr char kMemoBoardPath[] = "/Player/KivoMemoLinker.aspx";
 inline constexpr char kNoteListPath[] = "/UserNote/RetrieveUserNoteList.aspx";
-inline constexpr char kErrorLogPath[] = "/player/ErrorLog/ErrorLog.asp";
 inline constexpr uint32_t kFailureErrorNumber = 0xFFFF0010;
 // Characters of the failure text a failure report carries.
 inline constexpr size_t kFailureReportTextLimit = 50;
