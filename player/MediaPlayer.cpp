@@ -188,8 +188,9 @@ void MediaPlayer::TearDown() {
   m_started = false;
 }
 
-void MediaPlayer::Fail(MediaErrorKind kind, const std::string& /*detail*/) {
+void MediaPlayer::Fail(MediaErrorKind kind, const std::string& detail) {
   TearDown();
+  m_failureDetail = detail;
   const MediaErrorInfo& info = MediaErrorFor(kind);
   if (m_errors.size() >= kMaxQueuedErrors) m_errors.pop_front();
   m_errors.push_back({info.code, info.description});

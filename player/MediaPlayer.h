@@ -138,6 +138,8 @@ class MediaPlayer {
 
   // One line: a phrase, optionally ": " and a quoted address ("Connecting: 'http://…'").
   const std::string& status() const { return m_status; }
+  // The media engine's own words for the last failure, for the log.
+  const std::string& failureDetail() const { return m_failureDetail; }
   // The media framework's version, "1.22.0.0".
   std::string versionInfo() const;
 
@@ -186,6 +188,7 @@ class MediaPlayer {
 
   PlayState m_state = PlayState::Undefined;
   std::string m_status;
+  std::string m_failureDetail;
   std::string m_nowPlayingTitle;
   std::deque<MediaErrorItem> m_errors;
 };

@@ -788,6 +788,9 @@ void PlayerDialog::Error() {
       std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(item.errorCode));
       Log(std::string("MediaPlayer Error ") + code + " " + item.errorDescription);
     }
+    if (!m_player->failureDetail().empty()) {
+      Log("MediaPlayer Error detail: " + config::CutUtf8(m_player->failureDetail(), 1000));
+    }
   } catch (...) {
   }
   ReportPlayerError(1, 0, {});

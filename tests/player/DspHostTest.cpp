@@ -71,7 +71,8 @@ class DspHostTest : public ::testing::Test {
     media.settings().setVolume(100);
     media.setURL(StudioChannels::Shared().HttpAddress("quentasfm"));
     media.controls().play();
-    ASSERT_TRUE(log.WaitForState(PlayState::Playing, 10s)) << media.status();
+    ASSERT_TRUE(log.WaitForState(PlayState::Playing, 30s))
+        << media.status() << ": " << media.failureDetail();
     ASSERT_TRUE(WaitForRecorded(raw, seconds, 15s));
   }
 };

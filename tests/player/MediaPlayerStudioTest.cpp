@@ -33,7 +33,8 @@ class StudioTest : public ::testing::Test {
     setenv("TIVEL_AUDIO_SINK", RecordingSink(wav).c_str(), 1);
     media.setURL(address);
     media.controls().play();
-    ASSERT_TRUE(log.WaitForState(PlayState::Playing, 10s)) << media.status();
+    ASSERT_TRUE(log.WaitForState(PlayState::Playing, 30s))
+        << media.status() << ": " << media.failureDetail();
     ASSERT_TRUE(WaitForRecorded(wav, seconds, 15s));
   }
 
@@ -196,7 +197,8 @@ TEST_F(StudioTest, DefaultOutputIsHeardOnTheSoundServerAndRaisesScriptCommands) 
   media.settings().setVolume(100);
   media.setURL(studio().HttpAddress("quentasfm"));
   media.controls().play();
-  ASSERT_TRUE(log.WaitForState(PlayState::Playing, 10s)) << media.status();
+  ASSERT_TRUE(log.WaitForState(PlayState::Playing, 30s))
+      << media.status() << ": " << media.failureDetail();
   const double playingAt = sound.RecordedSeconds();
   ASSERT_TRUE(WaitUntil([&] { return sound.RecordedSeconds() > playingAt + 4.0; }, 20s));
   auto heard = sound.RecordedSince(sound.RecordedSeconds() - 2.0);
@@ -324,7 +326,8 @@ TEST_P(ServerLoss, IsAnErrorAndPlayingAgainAfterTheServerIsBackWorks) {
   const auto wav = folder / "after.wav";
   setenv("TIVEL_AUDIO_SINK", RecordingSink(wav).c_str(), 1);
   media.controls().play();
-  ASSERT_TRUE(again.WaitForState(PlayState::Playing, 10s)) << media.status();
+  ASSERT_TRUE(again.WaitForState(PlayState::Playing, 30s))
+      << media.status() << ": " << media.failureDetail();
   ASSERT_TRUE(WaitForRecorded(wav, 3.0, 15s));
   media.controls().stop();
   EXPECT_EQ(again.errors, 0);

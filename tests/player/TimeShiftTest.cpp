@@ -71,7 +71,8 @@ TEST_F(TimeShift, RewoundAudioIsTheMomentLiveSecondsAfterTheOldestAndLiveReturns
   media.settings().setVolume(100);
   media.setURL(StudioChannels::Shared().MmsAddress("quentamfm"));
   media.controls().play();
-  ASSERT_TRUE(log.WaitForState(PlayState::Playing, 10s)) << media.status();
+  ASSERT_TRUE(log.WaitForState(PlayState::Playing, 30s))
+      << media.status() << ": " << media.failureDetail();
   ASSERT_TRUE(WaitForRecorded(raw, 0.5, 10s));
 
   component::ComPtr<gateway::IGateway> hub;

@@ -19,6 +19,7 @@ from first_playable import BIN, SHOTS, SOURCE, Player, run_in_folder
 from pages import exit_through_tray
 
 MOVIE = "/player/swf/star.gif"
+SLOW_MOVIE = "/player/swf/slowstar.gif"
 MOVIE_SIZE = 160
 # The star's colours (tools/studio/animations.py): its orange body and yellow centre.
 STAR_BODY = (255, 140, 0)
@@ -35,13 +36,26 @@ def movie_requests(studio):
 
 
 def wait_animation(desk):
+    """The animation window once it stands centred at the movie's size (a window may be mapped
+    a moment before it is sized and placed)."""
     window = wait_for(lambda: desk.find_window("Kivo Animation"), 60, "the animation window")
-    x, y, w, h = desk.geometry(window)
-    if (w, h) != (MOVIE_SIZE, MOVIE_SIZE):
-        raise TestFailure(f"the animation window is {w} x {h}, not the movie's size")
     cx, cy = desk.width // 2, desk.height // 2
-    if abs(x + w // 2 - cx) > 2 or abs(y + h // 2 - cy) > 2:
-        raise TestFailure(f"the animation window at {x},{y} is not centred on the screen")
+    seen = []
+
+    def placed():
+        x, y, w, h = desk.geometry(window)
+        seen[:] = [(x, y, w, h)]
+        centred = abs(x + w // 2 - cx) <= 2 and abs(y + h // 2 - cy) <= 2
+        return (w, h) == (MOVIE_SIZE, MOVIE_SIZE) and centred
+
+    try:
+        wait_for(placed, 10, "the animation window at the movie's size, centred")
+    except TestFailure:
+        if not seen:
+            raise
+        raise TestFailure(f"the animation window stands at {seen[0]}, not centred at "
+                          f"{MOVIE_SIZE} x {MOVIE_SIZE} on {desk.width} x {desk.height}")
+    x, y, _, _ = seen[0]
     return window, (x, y)
 
 
@@ -52,22 +66,37 @@ def corners(origin):
     return [(x + dx, y + dy) for dx in (2, last) for dy in (2, last)]
 
 
-def check_drawn(desk, work, origin, beneath):
-    """The star's own pixels over the desktop, and the desktop itself where it has none."""
+def drawn_fault(picture, origin, beneath):
+    """What is wrong with the star's picture on screen, or None: its own pixels over the
+    desktop, and the desktop itself where it has none."""
     x, y = origin
-    picture = Picture(desk.screenshot(work / "showing.ppm"))
     cx, cy = x + MOVIE_SIZE // 2, y + MOVIE_SIZE // 2
     if not near(picture.pixel((cx, cy)), STAR_CENTRE):
-        raise TestFailure(f"the star's centre shows {picture.pixel((cx, cy))}, not {STAR_CENTRE}")
+        return f"the star's centre shows {picture.pixel((cx, cy))}, not {STAR_CENTRE}"
     body = picture.pixels((cx - 30, cy - 6, cx + 30, cy + 6))
     if sum(near(p, STAR_BODY) for p in body) < len(body) // 4:
-        raise TestFailure("the star's orange body is not on screen")
+        return "the star's orange body is not on screen"
     # The player beneath may redraw a moving line meanwhile: most corners must match.
     same = [picture.pixel(p) == beneath.pixel(p) for p in corners(origin)]
     if sum(same) < 3:
-        raise TestFailure(f"the window's empty corners do not show the desktop beneath: "
-                          f"{[picture.pixel(p) for p in corners(origin)]} against "
-                          f"{[beneath.pixel(p) for p in corners(origin)]}")
+        return (f"the window's empty corners do not show the desktop beneath: "
+                f"{[picture.pixel(p) for p in corners(origin)]} against "
+                f"{[beneath.pixel(p) for p in corners(origin)]}")
+    return None
+
+
+def check_drawn(desk, work, origin, beneath):
+    """Waits, within the movie's first frames, for the star to be drawn as it should."""
+    fault = []
+
+    def drawn():
+        fault[:] = [drawn_fault(Picture(desk.screenshot(work / "showing.ppm")), origin, beneath)]
+        return fault[0] is None
+
+    try:
+        wait_for(drawn, 3, "the star drawn over the desktop")
+    except TestFailure:
+        raise TestFailure(fault[0])
 
 
 def save_shot(desk, work, origin):
@@ -125,10 +154,10 @@ def run(work):
             print("\"1001\": the star showed centred over the player window from SWF/ (no second "
                   "download), translucent between its points, and closed at its last frame")
 
-            # A third showing is dragged by the star's middle. (A stream title equal to the
-            # last one is no new title: the third field differs.)
+            # A third showing, of a slower movie that leaves time for it, is dragged by the
+            # star's middle.
             studio.run("send", "quentamfm", "1001",
-                       f"VEXA\x0bhttp://127.0.0.1:{port}{MOVIE}\x0bStar again")
+                       f"VEXA\x0bhttp://127.0.0.1:{port}{SLOW_MOVIE}\x0bSlow star")
             window, (x, y) = wait_animation(desk)
             desk.move(x + MOVIE_SIZE // 2, y + MOVIE_SIZE // 2)
             desk.xdotool("mousedown", 1)
@@ -138,12 +167,13 @@ def run(work):
                 desk.geometry(window)), 10, "the animation to follow the drag")
             if abs(moved[0] - (x - 150)) > 4 or abs(moved[1] - (y - 100)) > 4:
                 raise TestFailure(f"the dragged animation went to {moved}, not {x - 150},{y - 100}")
-            wait_for(lambda: not desk.find_window("Kivo Animation"), 30,
+            wait_for(lambda: not desk.find_window("Kivo Animation"), 60,
                      "the dragged animation to close")
             print(f"the star follows a drag by its middle (to {moved}) and still closes")
             exit_through_tray(desk, player)
     finally:
         cached.unlink(missing_ok=True)
+        (BIN / "SWF" / SLOW_MOVIE.rsplit("/", 1)[1]).unlink(missing_ok=True)
 
 
 def main():

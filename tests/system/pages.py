@@ -21,6 +21,7 @@ SHOTS = os.environ.get("TIVEL_SCREENSHOT_DIR")
 AD_WIDTH, AD_GAP = 132, 7
 AD_CLOSE = (AD_WIDTH - 9, 9)  # the close control in the advertisement's title strip
 NOTE_BOX_PATH = "/UserNote/RetrieveUserNoteList.aspx"
+POPUP_HOUR_S = 3600  # the player shows no ending popup while the machine is younger
 
 
 def page_calls(studio):
@@ -90,12 +91,17 @@ def run(work):
         wait_for(beside, 10, "the advertisement to follow the player")
         print("moving the player moves the advertisement with it")
 
+        # The first hiding of the run brings the ending popup, unless the machine started less
+        # than an hour ago. Close to that hour the player's reading and ours may fall on either
+        # side of it, so the hiding waits until the hour is surely past.
+        if POPUP_HOUR_S - 300 < uptime_seconds() < POPUP_HOUR_S + 60:
+            wait_for(lambda: uptime_seconds() > POPUP_HOUR_S + 60, 600,
+                     "the machine's first hour to pass")
+        popup_expected = uptime_seconds() > POPUP_HOUR_S
         player.tray_item(2)  # from the bottom: 프로그램 종료, 숨기기
         wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
         wait_for(lambda: desk.find_window("Kivo Star") is None, 10, "the advertisement to hide")
-        # The first hiding of the run brings the ending popup, unless the machine started less
-        # than an hour ago; it is closed by its close area.
-        if uptime_seconds() > 3700:
+        if popup_expected:
             close_ending_popup(desk, studio)
             print("the first hiding shows the ending popup")
         desk.click(*tray_icon(desk))

@@ -3,6 +3,7 @@ items), made here from code so every run serves the same bytes:
 
     /player/swf/star.gif       a turning orange star on a transparent ground, 8 frames of
                                700 ms, 160 x 160
+    /player/swf/slowstar.gif   the same star at 3 s a frame, long enough to be dragged about
     /player/swf/dot.gif        one frame: a blue dot, 64 x 64
     /player/swf/star.webp      the star as an animated WebP (ImageMagick's `convert` from the GIF)
     /player/swf/star.swf       the star GIF under a Flash name (the content decides how it plays)
@@ -27,6 +28,7 @@ from webtypes import Reply
 PREFIX = "/player/swf/"
 STAR_FRAMES = 8
 STAR_DELAY_CS = 70
+SLOW_STAR_DELAY_CS = 300
 STAR_SIZE = 160
 
 # Palette index 0 is the transparent ground.
@@ -124,12 +126,20 @@ _cache = {}
 _lock = threading.Lock()
 
 
-def star_gif():
+def _star(name, delay_cs):
     with _lock:
-        if "star.gif" not in _cache:
+        if name not in _cache:
             frames = [_star_frame(turn) for turn in range(STAR_FRAMES)]
-            _cache["star.gif"] = gif(frames, STAR_SIZE, STAR_SIZE, STAR_DELAY_CS)
-        return _cache["star.gif"]
+            _cache[name] = gif(frames, STAR_SIZE, STAR_SIZE, delay_cs)
+        return _cache[name]
+
+
+def star_gif():
+    return _star("star.gif", STAR_DELAY_CS)
+
+
+def slow_star_gif():
+    return _star("slowstar.gif", SLOW_STAR_DELAY_CS)
 
 
 def dot_gif():
@@ -158,6 +168,7 @@ def star_webp():
 MOVIES = {
     "star.gif": (star_gif, "image/gif"),
     "star.swf": (star_gif, "application/x-shockwave-flash"),
+    "slowstar.gif": (slow_star_gif, "image/gif"),
     "dot.gif": (dot_gif, "image/gif"),
     "star.webp": (star_webp, "image/webp"),
     "cut.gif": (lambda: star_gif()[: len(star_gif()) // 2], "image/gif"),
