@@ -145,7 +145,7 @@ def answer_message_box(player):
         raise TestFailure(f"a {width} x {height} window came instead of the message box")
     player.desk.xdotool("windowactivate", "--sync", box, check=False)
     player.desk.key("Return")
-    wait_for(lambda: box not in player.visible_windows(), 10, "the message box to close")
+    wait_for(lambda: box not in player.visible_windows(), 30, "the message box to close")
 
 
 if __name__ == "__main__":

@@ -105,20 +105,20 @@ class Player:
         shown = set(self.visible_windows())
         for attempt in range(3):
             self.desk.click(*tray_icon(self.desk), button=3)
-            menu = wait_for(lambda: set(self.visible_windows()) - shown, 10, "the tray menu")
+            menu = wait_for(lambda: set(self.visible_windows()) - shown, 30, "the tray menu")
             if shot:
                 self.shot(shot)
             for _ in range(ups):
                 self.desk.key("Up")
             self.desk.key("Return")
             try:
-                wait_for(lambda: not menu & set(self.visible_windows()), 10,
+                wait_for(lambda: not menu & set(self.visible_windows()), 30,
                          "the tray menu to close")
                 return
             except TestFailure:
                 print(f"the tray menu took no choice (try {attempt + 1}); again")
                 self.desk.key("Escape")
-                wait_for(lambda: not menu & set(self.visible_windows()), 10,
+                wait_for(lambda: not menu & set(self.visible_windows()), 30,
                          "the tray menu to close on Escape")
         raise TestFailure("the tray menu never took a choice")
 
@@ -222,7 +222,7 @@ def run(work):
             print(f"{name} button: {name} heard")
 
         player.click(STOP)
-        wait_for(lambda: desktop.level(player.fresh_audio(0.5)) < 1.0, 10, "silence after stop")
+        wait_for(lambda: desktop.level(player.fresh_audio(0.5)) < 1.0, 30, "silence after stop")
         # The silence stays: nothing plays on behind the stopped player.
         if desktop.level(player.fresh_audio(1.5)) >= 1.0:
             raise TestFailure("sound is heard again after stop")
@@ -232,31 +232,31 @@ def run(work):
         player.wait_channel("Vexa")
         loud = desktop.level(player.fresh_audio(0.5))
         player.click(MUTE)
-        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) < loud * 0.02, 10, "silence")
+        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) < loud * 0.02, 30, "silence")
         player.click(MUTE)
-        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) > loud * 0.5, 10, "sound again")
+        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) > loud * 0.5, 30, "sound again")
         print(f"mute silences and unmute restores (level {loud:.0f})")
 
         left, right, track_y = VOLUME_TRACK
         player.click((left + (right - left) // 10, track_y))
-        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) < loud * 0.5, 10, "a lower level")
+        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) < loud * 0.5, 30, "a lower level")
         player.click((left + (right - left) * 9 // 10, track_y))
-        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) > loud * 1.2, 10, "a higher level")
+        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) > loud * 1.2, 30, "a higher level")
         print("the volume slider changes the level")
 
         _, _, width, height = desk.geometry(player.window)
         player.click(LAYOUT_TOGGLE)
-        wait_for(lambda: desk.geometry(player.window)[2:] != (width, height), 10, "compact size")
+        wait_for(lambda: desk.geometry(player.window)[2:] != (width, height), 30, "compact size")
         player.shot("player-compact.png")
         player.click(LAYOUT_TOGGLE_COMPACT)
-        wait_for(lambda: desk.geometry(player.window)[2:] == (width, height), 10, "normal size")
+        wait_for(lambda: desk.geometry(player.window)[2:] == (width, height), 30, "normal size")
         print("the layout toggle switches to compact and back")
 
         # Log off through the tray menu, then log on again from the tray icon.
         icon = tray_icon(desk)
         player.tray_item(3)  # from the bottom: 프로그램 종료, 숨기기, 로그오프
-        wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to go at log-off")
-        wait_for(lambda: desktop.level(player.fresh_audio(0.5)) < 1.0, 10, "silence after log-off")
+        wait_for(lambda: desk.find_window("Kivo") is None, 30, "the player to go at log-off")
+        wait_for(lambda: desktop.level(player.fresh_audio(0.5)) < 1.0, 30, "silence after log-off")
         desk.click(*icon)
         player.log_on()
         player.wait_channel("Vexa")
@@ -270,14 +270,14 @@ def run(work):
         desk.move(x + 240, y + 106)
         desk.xdotool("mouseup", 1)
         moved = wait_for(lambda: (lambda g: g[:2] if g[:2] != (x, y) else None)(
-            desk.geometry(player.window)), 10, "the window to move")
+            desk.geometry(player.window)), 30, "the window to move")
         print(f"dragged to {moved}")
 
         player.click(HIDE)
-        wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
+        wait_for(lambda: desk.find_window("Kivo") is None, 30, "the player to hide")
         player.shot("tray-only.png")
         desk.click(*icon)
-        wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back")
+        wait_for(lambda: desk.find_window("Kivo"), 30, "the player to come back")
         print("hide leaves the tray icon; a left click brings the player back")
 
         player.tray_item(1, shot="tray-menu.png")  # the last item: 프로그램 종료

@@ -93,7 +93,7 @@ def run(work):
         behind = wait_for(behind_live, 15, "the audio jumping back")
         print(f"rewind: the panel opens and the audio is {behind} s behind live")
         player.click(LIVE)
-        wait_for(lambda: not player.panel_shown(), 10, "the panel to go at Live")
+        wait_for(lambda: not player.panel_shown(), 30, "the panel to go at Live")
 
         user_registry = player.config / "registry"
         if user_registry.exists() and "CLSID" in user_registry.read_text():

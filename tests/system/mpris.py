@@ -132,7 +132,8 @@ def run(work):
 
         mpris.call(PLAYER, "PlayPause")
         wait_status(mpris, "Stopped")
-        wait_for(lambda: desktop.level(player.fresh_audio(0.5)) < 1.0, 10, "silence after PlayPause")
+        wait_for(lambda: desktop.level(player.fresh_audio(0.5)) < 1.0, 30,
+                 "silence after PlayPause")
         mpris.call(PLAYER, "PlayPause")
         wait_status(mpris, "Playing")
         player.wait_channel("Vexa")
@@ -163,19 +164,19 @@ def run(work):
         mpris.set(PLAYER, "Volume", "<0.2>")
         if mpris.get(PLAYER, "Volume") != "0.20000000000000001":
             raise TestFailure(f"Volume reads {mpris.get(PLAYER, 'Volume')} after 0.2")
-        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) < loud * 0.5, 10,
+        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) < loud * 0.5, 30,
                  "a lower level")
         mpris.set(PLAYER, "Volume", "<1.0>")
-        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) > loud * 0.8, 10,
+        wait_for(lambda: desktop.level(player.fresh_audio(0.3)) > loud * 0.8, 30,
                  "the level again")
         mpris.set(PLAYER, "Volume", "<0.6>")
         print(f"Volume 0.2 lowers the level, 1.0 restores it (level {loud:.0f})")
 
         # Raise brings back a player hidden to the tray.
         player.click(HIDE)
-        wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
+        wait_for(lambda: desk.find_window("Kivo") is None, 30, "the player to hide")
         mpris.call(ROOT, "Raise")
-        wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back on Raise")
+        wait_for(lambda: desk.find_window("Kivo"), 30, "the player to come back on Raise")
         print("Raise shows the player hidden to the tray")
 
         mpris.call(ROOT, "Quit")

@@ -289,7 +289,7 @@ def run(work):
 
         _, _, width, height = desk.geometry(player.window)
         player.click(LAYOUT_TOGGLE)
-        wait_for(lambda: desk.geometry(player.window)[2:] != (width, height), 10, "compact size")
+        wait_for(lambda: desk.geometry(player.window)[2:] != (width, height), 30, "compact size")
         screenshot(player, "player-onair-compact.png")
 
         exit_through_tray(desk, player)

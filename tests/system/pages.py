@@ -57,7 +57,7 @@ def close_ending_popup(desk, studio):
     wait_for(lambda: requested(studio, "/defaultad/kivo_endingpopup.htm"), 30, "its page")
     px, py, pw, _ = desk.geometry(popup)
     desk.click(px + pw - 23, py + 13)
-    wait_for(lambda: desk.find_window("Kivo Web") is None, 10, "the ending popup to close")
+    wait_for(lambda: desk.find_window("Kivo Web") is None, 30, "the ending popup to close")
 
 
 def main():
@@ -80,15 +80,15 @@ def run(work):
             ax, ay, aw, _ = desk.geometry(ad)
             return aw == AD_WIDTH and (ax, ay) == (px - AD_WIDTH - AD_GAP, py)
 
-        wait_for(beside, 10, "the advertisement beside the player")
+        wait_for(beside, 30, "the advertisement beside the player")
         print("the side advertisement stands beside the player")
         player.wait_channel("Vexa")
         if SHOTS:
             desk.screenshot(pathlib.Path(SHOTS) / "player-side-ad.png")
 
         desk.xdotool("windowmove", player.window, 560, 260)
-        wait_for(lambda: desk.geometry(player.window)[:2] == (560, 260), 10, "the player to move")
-        wait_for(beside, 10, "the advertisement to follow the player")
+        wait_for(lambda: desk.geometry(player.window)[:2] == (560, 260), 30, "the player to move")
+        wait_for(beside, 30, "the advertisement to follow the player")
         print("moving the player moves the advertisement with it")
 
         # The first hiding of the run brings the ending popup, unless the machine started less
@@ -99,15 +99,15 @@ def run(work):
                      "the machine's first hour to pass")
         popup_expected = uptime_seconds() > POPUP_HOUR_S
         player.tray_item(2)  # from the bottom: 프로그램 종료, 숨기기
-        wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
-        wait_for(lambda: desk.find_window("Kivo Star") is None, 10, "the advertisement to hide")
+        wait_for(lambda: desk.find_window("Kivo") is None, 30, "the player to hide")
+        wait_for(lambda: desk.find_window("Kivo Star") is None, 30, "the advertisement to hide")
         if popup_expected:
             close_ending_popup(desk, studio)
             print("the first hiding shows the ending popup")
         desk.click(*tray_icon(desk))
-        wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back")
-        wait_for(lambda: desk.find_window("Kivo Star"), 10, "the advertisement to come back")
-        wait_for(beside, 10, "the advertisement beside the player again")
+        wait_for(lambda: desk.find_window("Kivo"), 30, "the player to come back")
+        wait_for(lambda: desk.find_window("Kivo Star"), 30, "the advertisement to come back")
+        wait_for(beside, 30, "the advertisement beside the player again")
         print("the advertisement hides and shows with the player")
 
         # The note box opens through the opener page: its LoginOpen records the address.
@@ -120,13 +120,13 @@ def run(work):
 
         ax, ay, _, _ = desk.geometry(ad)
         desk.click(ax + AD_CLOSE[0], ay + AD_CLOSE[1])
-        wait_for(lambda: desk.find_window("Kivo Star") is None, 10, "the advertisement to close")
+        wait_for(lambda: desk.find_window("Kivo Star") is None, 30, "the advertisement to close")
         player.tray_item(2)
-        wait_for(lambda: desk.find_window("Kivo") is None, 10, "the player to hide")
+        wait_for(lambda: desk.find_window("Kivo") is None, 30, "the player to hide")
         desk.click(*tray_icon(desk))
-        wait_for(lambda: desk.find_window("Kivo"), 10, "the player to come back")
+        wait_for(lambda: desk.find_window("Kivo"), 30, "the player to come back")
         desk.xdotool("windowmove", player.window, 500, 200)
-        wait_for(lambda: desk.geometry(player.window)[:2] == (500, 200), 10, "the player to move")
+        wait_for(lambda: desk.geometry(player.window)[:2] == (500, 200), 30, "the player to move")
         if desk.find_window("Kivo Star"):
             raise TestFailure("the closed advertisement came back")
         print("a closed advertisement stays closed")

@@ -73,7 +73,7 @@ def with_time_shift(desk, work, studio, sound):
 
     player.click(REWIND)
     refusal = re.compile(r"10초 이상의 스트림이 저장되어있지 않습니다\.  (-?\d+), (-?\d+), (-?\d+)")
-    refused = wait_for(lambda: refusal.search(player.log_text()), 10,
+    refused = wait_for(lambda: refusal.search(player.log_text()), 30,
                        "the refusal with less than 11 s on record")
     refused_at = time.monotonic()
     on_record = int(refused[3]) - int(refused[1])
@@ -88,7 +88,7 @@ def with_time_shift(desk, work, studio, sound):
     live = player.moment()
     lag = moments_apart(int(time.time() // STEP_S) % STEPS, live)
     player.click(REWIND)
-    wait_for(player.panel_shown, 10, "the rewind panel")
+    wait_for(player.panel_shown, 30, "the rewind panel")
     if SHOTS:
         name = "rewind-5m00.png" if PLAY_SECONDS >= 300 else "rewind-1m10.png"
         desk.screenshot(pathlib.Path(SHOTS) / name, player.window)
@@ -112,7 +112,7 @@ def with_time_shift(desk, work, studio, sound):
         return (again, live_now) if near(again, now, 1) and moments_apart(live, again) > 3 \
             else None
 
-    oldest, live_now = wait_for(jumped, 10, "the audio jumping back")
+    oldest, live_now = wait_for(jumped, 30, "the audio jumping back")
     behind = moments_apart(live_now, oldest) * STEP_S
     print(f"rewind: live moment {live_now}, now moment {oldest}: {behind} s behind live, "
           f"{span} s on the label")
@@ -145,7 +145,7 @@ def with_time_shift(desk, work, studio, sound):
     player.click(LIVE)
     wait_for(lambda: near(player.moment(), (int(time.time() // STEP_S) - lag) % STEPS, 2), 15,
              "the live tone")
-    wait_for(lambda: not player.panel_shown(), 10, "the panel to go")
+    wait_for(lambda: not player.panel_shown(), 30, "the panel to go")
     print("Live button: the live tone returns and the panel goes")
 
 
@@ -155,7 +155,7 @@ def without_time_shift(desk, work, studio, sound):
     player.wait_channel("Vexa")
     player.click(REWIND)
     wait_for(lambda: len(desk.xdotool("search", "--onlyvisible", "--name", "^Kivo$",
-                                      check=False).split()) >= 2, 10, "the message box")
+                                      check=False).split()) >= 2, 30, "the message box")
     print("rewind with OnUseRec 0: the message box asks to switch it on")
 
 

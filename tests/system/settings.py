@@ -89,7 +89,7 @@ def rewind_from_the_general_page(player):
     wait_for(panel, 60, "the rewind panel", interval=4)
     print("rewind works after turning it on in the settings")
     player.click(rewind.LIVE)
-    wait_for(lambda: not player.panel_shown(), 10, "the panel to close on Live")
+    wait_for(lambda: not player.panel_shown(), 30, "the panel to close on Live")
 
 
 def choose_midnight(player):

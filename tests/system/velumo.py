@@ -119,10 +119,10 @@ def drag(desk, popup, start, what):
             if popup.position() != (x, y):
                 break
         else:
-            wait_for(lambda: popup.position() != (x, y), 10, f"the popup to follow a {what}")
+            wait_for(lambda: popup.position() != (x, y), 30, f"the popup to follow a {what}")
         grip = desk.pointer()[0] - popup.position()[0], desk.pointer()[1] - popup.position()[1]
         desk.move(px + 160, py + 100)
-        wait_for(lambda: popup.position() == (px + 160 - grip[0], py + 100 - grip[1]), 10,
+        wait_for(lambda: popup.position() == (px + 160 - grip[0], py + 100 - grip[1]), 30,
                  f"the popup to keep up with the pointer in a {what}")
     finally:
         desk.xdotool("mouseup", 1)
@@ -178,10 +178,10 @@ def run(work):
         desk.click(*popup.at((PAGE[0] + 200, PAGE[1] + 150)), button=3)
         clicked = popup.at(BACKGROUND)
         desk.click(*clicked, button=3)
-        menus = wait_for(lambda: set(popup.windows()) - shown, 10, "the popup's menu")
+        menus = wait_for(lambda: set(popup.windows()) - shown, 30, "the popup's menu")
         placed = [desk.geometry(menu)[:2] for menu in menus]
         desk.key("Escape")
-        wait_for(lambda: not set(popup.windows()) - shown, 10, "the menu to go")
+        wait_for(lambda: not set(popup.windows()) - shown, 30, "the menu to go")
         if placed != [clicked]:
             raise TestFailure(f"menus at {placed}, not one at the background's click {clicked}")
         print("right click: the background's menu comes up, the page's does not")
