@@ -55,6 +55,7 @@ bool WebRequestBrowser::Request(const std::string& url, const Rect& rect, bool u
   m_body.clear();
   m_contentType.clear();
   m_complete = false;
+  m_failed = false;
   if (url == "about:blank") {
     m_location = url;
     m_complete = true;
@@ -104,6 +105,7 @@ std::string WebRequestBrowser::ReadReplyText(int ticks) {
     }
     if (m_complete && !m_location.empty() && m_location != "about:blank")
       return ReplyPageText(m_body, m_contentType);
+    if (m_failed) return {};
   }
   return {};
 }
@@ -145,6 +147,7 @@ void WebRequestBrowser::Finish(CURLcode result) {
   // A failed transfer or an error status leaves no page to read.
   const bool ok = result == CURLE_OK && (status == 0 || (status >= 200 && status < 400));
   m_complete = ok;
+  m_failed = !ok;
   m_location = ok && effective ? effective : "";
   if (!ok) m_body.clear();
   Abandon();

@@ -39,8 +39,9 @@ class WebRequestBrowser {
                const std::string& postBody, const std::string& userAgent, int controlId);
 
   // Waits for the reply: up to `ticks` rounds of 100 ms, stopping at the first round that
-  // finds a complete page other than "about:blank". The pump runs at the start of every
-  // kPumpIntervalMs of waiting (twice a round), so windows stay responsive; when what it runs
+  // finds a complete page other than "about:blank", or at once once the request has failed
+  // (refused, broken off, an error status): no page can come then. The pump runs at the start of
+  // every kPumpIntervalMs of waiting (twice a round), so windows stay responsive; when what it runs
   // destroys this browser, the wait ends with "". Returns the page's text (an HTML page's
   // body as rendered text, plain text as it is), "" when no complete page arrived in time,
   // when the request failed, or when `ticks` is 1 or less.
@@ -72,6 +73,7 @@ class WebRequestBrowser {
   std::unique_ptr<QTimer> m_timer;
   bool m_running = false;
   bool m_complete = false;  // the page of the last request is loaded
+  bool m_failed = false;    // the last request ended without a page: no reply will come
   std::string m_body;
   std::string m_contentType;
   std::string m_location;  // the address of the page shown

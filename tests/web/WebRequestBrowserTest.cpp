@@ -149,16 +149,21 @@ TEST_F(WebRequestBrowserTest, ABrowserDestroyedByItsPumpEndsTheWait) {
   EXPECT_EQ(pumps, 3);
 }
 
-TEST_F(WebRequestBrowserTest, FailedRequestsReadNothing) {
+// A request that failed can bring no page: the wait ends with the round that saw it fail
+// instead of sitting out every round.
+TEST_F(WebRequestBrowserTest, FailedRequestsReadNothingAndEndTheWait) {
   const std::string urls[] = {
       "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/x",
       s_studio->BaseUrl() + "/test/status?code=404",
+      s_studio->BaseUrl() + "/test/status?code=500",
   };
   for (const auto& url : urls) {
     SCOPED_TRACE(url);
     WebRequestBrowser browser(m_pump);
     ASSERT_TRUE(browser.Request(url, {}, false, nullptr, "", "", 0xE900));
-    EXPECT_EQ(browser.ReadReplyText(20), "");
+    m_pumps = 0;
+    EXPECT_EQ(browser.ReadReplyText(600), "");
+    EXPECT_LT(m_pumps, 1200) << "the wait sat out all 600 rounds";
   }
 }
 
