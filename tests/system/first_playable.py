@@ -179,6 +179,38 @@ def run_in_folder(prefix, run):
             raise
 
 
+POPUP_HOUR_S = 3600  # the player shows no ending popup while the machine is younger
+
+
+def uptime_seconds():
+    return float(pathlib.Path("/proc/uptime").read_text().split()[0])
+
+
+def popup_due_at_hiding():
+    """Whether hiding the player now brings the ending popup (the first hiding of a run does
+    once the machine is an hour old). Close to that hour the player's reading and ours may fall
+    on either side of it, so this first waits until the hour is surely past."""
+    if POPUP_HOUR_S - 300 < uptime_seconds() < POPUP_HOUR_S + 60:
+        wait_for(lambda: uptime_seconds() > POPUP_HOUR_S + 60, 600,
+                 "the machine's first hour to pass")
+    return uptime_seconds() > POPUP_HOUR_S
+
+
+def requested(studio, path):
+    log = studio.folder / "requests.log"
+    return log.exists() and any(json.loads(line)["path"].lower() == path.lower()
+                                for line in log.read_text().splitlines())
+
+
+def close_ending_popup(desk, studio):
+    """Waits for the ending popup with the studio's page and closes it by its close area."""
+    popup = wait_for(lambda: desk.find_window("Kivo Web"), 60, "the ending popup")
+    wait_for(lambda: requested(studio, "/defaultad/kivo_endingpopup.htm"), 30, "its page")
+    px, py, pw, _ = desk.geometry(popup)
+    desk.click(px + pw - 23, py + 13)
+    wait_for(lambda: desk.find_window("Kivo Web") is None, 30, "the ending popup to close")
+
+
 def tray_icon(desk):
     """Where the player's icon sits in the tray (the only icon, at its right end)."""
     tx, ty, tw, th = desk.geometry(desk.find_window("panel", visible=False))
@@ -273,8 +305,12 @@ def run(work):
             desk.geometry(player.window)), 30, "the window to move")
         print(f"dragged to {moved}")
 
+        popup_expected = popup_due_at_hiding()
         player.click(HIDE)
         wait_for(lambda: desk.find_window("Kivo") is None, 30, "the player to hide")
+        if popup_expected:
+            # It would stand over the desktop for the rest of the test.
+            close_ending_popup(desk, studio)
         player.shot("tray-only.png")
         desk.click(*icon)
         wait_for(lambda: desk.find_window("Kivo"), 30, "the player to come back")

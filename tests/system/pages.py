@@ -13,7 +13,8 @@ import tempfile
 
 import desktop
 from desktop import TestFailure, wait_for
-from first_playable import Player, tray_icon
+from first_playable import (Player, close_ending_popup, popup_due_at_hiding, requested,
+                            tray_icon)
 
 SOURCE = pathlib.Path(os.environ["TIVEL_SOURCE_DIR"])
 SHOTS = os.environ.get("TIVEL_SCREENSHOT_DIR")
@@ -21,7 +22,6 @@ SHOTS = os.environ.get("TIVEL_SCREENSHOT_DIR")
 AD_WIDTH, AD_GAP = 132, 7
 AD_CLOSE = (AD_WIDTH - 9, 9)  # the close control in the advertisement's title strip
 NOTE_BOX_PATH = "/UserNote/RetrieveUserNoteList.aspx"
-POPUP_HOUR_S = 3600  # the player shows no ending popup while the machine is younger
 
 
 def page_calls(studio):
@@ -29,16 +29,6 @@ def page_calls(studio):
     if not path.exists():
         return []
     return [json.loads(line) for line in path.read_text().splitlines() if line.strip()]
-
-
-def requested(studio, path):
-    log = studio.folder / "requests.log"
-    return log.exists() and any(json.loads(line)["path"].lower() == path.lower()
-                                for line in log.read_text().splitlines())
-
-
-def uptime_seconds():
-    return float(pathlib.Path("/proc/uptime").read_text().split()[0])
 
 
 def exit_through_tray(desk, player):
@@ -49,15 +39,6 @@ def exit_through_tray(desk, player):
         raise TestFailure(f"tivel ended with {code}, not 1")
     player.check_output()
     print("no GLib or GStreamer warning in the player's output")
-
-
-def close_ending_popup(desk, studio):
-    """Waits for the ending popup with the studio's page and closes it by its close area."""
-    popup = wait_for(lambda: desk.find_window("Kivo Web"), 60, "the ending popup")
-    wait_for(lambda: requested(studio, "/defaultad/kivo_endingpopup.htm"), 30, "its page")
-    px, py, pw, _ = desk.geometry(popup)
-    desk.click(px + pw - 23, py + 13)
-    wait_for(lambda: desk.find_window("Kivo Web") is None, 30, "the ending popup to close")
 
 
 def main():
@@ -91,13 +72,7 @@ def run(work):
         wait_for(beside, 30, "the advertisement to follow the player")
         print("moving the player moves the advertisement with it")
 
-        # The first hiding of the run brings the ending popup, unless the machine started less
-        # than an hour ago. Close to that hour the player's reading and ours may fall on either
-        # side of it, so the hiding waits until the hour is surely past.
-        if POPUP_HOUR_S - 300 < uptime_seconds() < POPUP_HOUR_S + 60:
-            wait_for(lambda: uptime_seconds() > POPUP_HOUR_S + 60, 600,
-                     "the machine's first hour to pass")
-        popup_expected = uptime_seconds() > POPUP_HOUR_S
+        popup_expected = popup_due_at_hiding()
         player.tray_item(2)  # from the bottom: 프로그램 종료, 숨기기
         wait_for(lambda: desk.find_window("Kivo") is None, 30, "the player to hide")
         wait_for(lambda: desk.find_window("Kivo Star") is None, 30, "the advertisement to hide")
