@@ -74,10 +74,31 @@ class Desktop(contextlib.ExitStack):
         return proc
 
     def start_tray(self):
-        self.start(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                    "--height", "24", "--SetDockType", "true", "--transparent", "false",
-                    "--tint", "0xdddddd"])
-        wait_for(lambda: self.find_window("panel", visible=False), 60, "the tray")
+        """Starts trayer and waits for its panel. Now and then trayer starts without ever
+        showing its panel, or ends at once; it is then started again, up to three times."""
+        said = []
+        for _ in range(3):
+            output = tempfile.TemporaryFile()
+            tray = self.start(["trayer", "--edge", "bottom", "--align", "right", "--widthtype",
+                               "request", "--height", "24", "--SetDockType", "true",
+                               "--transparent", "false", "--tint", "0xdddddd"],
+                              stdout=output, stderr=subprocess.STDOUT)
+            try:
+                wait_for(lambda: self.find_window("panel", visible=False) or
+                         tray.poll() is not None, 30, "the tray")
+            except TestFailure:
+                pass
+            if self.find_window("panel", visible=False):
+                output.close()
+                return
+            if tray.poll() is None:
+                tray.kill()
+            tray.wait()
+            output.seek(0)
+            said.append(f"exit {tray.returncode}: "
+                        f"{output.read().decode(errors='replace').strip()[-300:] or 'nothing said'}")
+            output.close()
+        raise TestFailure("the tray did not start: " + "; ".join(said))
 
     def xdotool(self, *args, check=True):
         result = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True,
