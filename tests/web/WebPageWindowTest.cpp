@@ -360,7 +360,17 @@ TEST_F(WebPageWindowTest, PagesThatFailOrMisbehaveLeaveTheWindowUsable) {
   m_window->NavigateTo(Url("/test/pages/loop.html"), false);
   ASSERT_TRUE(WaitFor([] { return s_studio->RequestsFor("/test/pages/loop.html").size() > 5; }));
   EXPECT_FALSE(m_window->CallPageFunction("noSuchFunction"));
-  Navigate("/test/pages/commands.html?n=after");
+  // The looping page's own next step, started in the same moment, may take the place of our
+  // navigation in the engine; asked again, the window must reach the good page.
+  const std::string after = Url("/test/pages/commands.html?n=after");
+  bool arrived = false;
+  for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
+    const int before = m_window->documents;
+    m_window->NavigateTo(after, false);
+    arrived = WaitFor(
+        [&] { return m_window->documents > before && m_window->lastDocument == after; }, 20s);
+  }
+  ASSERT_TRUE(arrived) << "three navigations away from the looping page never arrived";
   EXPECT_EQ(Evaluate("document.title"), "commands");
 }
 
